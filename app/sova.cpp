@@ -6,7 +6,7 @@
 #include "measure/ui/TSosave.h"
 #include "reference/DeliveredData.h"
 #include "shell/AppContext.h"
-#include "shell/DataFolder.h"
+#include "base/DataFolder.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MainWindow.h"
@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
   TSoForm window(ctx);
   window.setWindowFactory(TSoForm::Measure, [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
     auto measure = std::make_unique<TSodec>(c, parent);
-    measure->setWindowFactory(TSodec::Save, [](AppContext &c2, QWidget *p) -> std::unique_ptr<QDialog> {
+    measure->setWindowFactory(TSodec::Save, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
       return std::make_unique<TSosave>(c2, p);
     });
     return measure;

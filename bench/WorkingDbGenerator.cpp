@@ -4,7 +4,7 @@
 #include "records/DbTransaction.h"
 #include "records/RecordStore.h"
 #include "records/StabilityText.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QDir>
 #include <QFile>

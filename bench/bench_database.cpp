@@ -6,7 +6,7 @@
 #include "records/MeasurementQueryModel.h"
 #include "records/RecordStore.h"
 #include "records/SubjectQueryModel.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QCoreApplication>
 #include <QDir>

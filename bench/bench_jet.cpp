@@ -4,10 +4,10 @@
 #include "records/DatabasePreparation.h"
 #include "records/JetDatabase.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DataFolder.h"
-#include "shell/Prompter.h"
-#include "shell/StartupView.h"
+#include "base/Clock.h"
+#include "base/DataFolder.h"
+#include "base/Prompter.h"
+#include "base/StartupView.h"
 
 #include <QDir>
 #include <QFile>

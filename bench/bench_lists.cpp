@@ -11,9 +11,9 @@
 #include "records/MeasurementQueryModel.h"
 #include "records/SubjectList.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

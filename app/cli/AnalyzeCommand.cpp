@@ -9,7 +9,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/AnalysisJson.h"
 #include "cli/Commands.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QDate>
 #include <QDateTime>

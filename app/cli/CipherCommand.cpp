@@ -2,7 +2,7 @@
 // text (GBK bytes inside). Without TEXT standard input is read; decode then
 // takes it line by line, so a whole settings file can be piped in.
 #include "cli/Commands.h"
-#include "shell/Cipher.h"
+#include "base/Cipher.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 
 #include "records/Database.h"
 #include "records/TableSource.h"
-#include "shell/DataFolder.h"
+#include "base/DataFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "link/Link.h"
 #include "link/SimulatedInstrument.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

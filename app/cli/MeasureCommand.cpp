@@ -23,10 +23,10 @@
 #include "measure/MeasurementRun.h"
 #include "measure/RunInstrument.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // sova-cli settings show [--data-dir DIR]: the 78 values as the program reads
 // them, one line each: number, meaning, value (as written before enciphering).
 #include "cli/Commands.h"
-#include "shell/DataFolder.h"
-#include "shell/SettingsFile.h"
+#include "base/DataFolder.h"
+#include "base/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>

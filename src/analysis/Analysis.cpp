@@ -1,7 +1,7 @@
 #include "analysis/Analysis.h"
 
 #include "analysis/IndexGrading.h"
-#include "shell/AppContext.h"
+#include "base/Context.h"
 
 #include <cmath>
 
@@ -238,7 +238,7 @@ AnalysisStatus ComputeAnalysis(const SlotArray &PointValue, bool MaleSubject, do
                               MeridianFactor, result);
 }
 
-AnalysisStatus ComputeAnalysis(AppContext &ctx) {
+AnalysisStatus ComputeAnalysis(Context &ctx) {
   return ComputeAnalysis(ctx.CurrentMeasurement.PointValue, ctx.CurrentSubject.MaleSubject,
                          ctx.CurrentSubject.BirthDate, ctx.CurrentMeasurement.MeasurementDate,
                          ctx.model.MeridianFactor, ctx.AnalysisResult);

@@ -3,9 +3,9 @@
 // scores, computed from the 24 point values, the subject's sex and age and
 // the meridian factors in force. Pure and allocation-free, so it can run for
 // every selection in a window and for millions of measurements in a batch.
-#include "analysis/AnalysisResult.h"
+#include "base/AnalysisResult.h"
 
-class AppContext;
+class Context;
 
 // Age used when no birth date is recorded.
 constexpr double kDefaultAnalysisAge = 40.0;
@@ -21,7 +21,7 @@ AnalysisStatus ComputeAnalysisAtAge(const SlotArray &PointValue, bool MaleSubjec
                                     const MeridianArray &MeridianFactor, AnalysisResult &result);
 // The current measurement and subject of the context, with its factors, into
 // ctx.AnalysisResult.
-AnalysisStatus ComputeAnalysis(AppContext &ctx);
+AnalysisStatus ComputeAnalysis(Context &ctx);
 
 // Whether the inputs can be analysed at all (the checks ComputeAnalysis makes
 // before it writes anything).

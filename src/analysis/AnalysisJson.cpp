@@ -1,7 +1,6 @@
 #include "analysis/AnalysisJson.h"
 
 #include "analysis/IndexGrading.h"
-#include "analysis/ShortestDouble.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,7 +21,7 @@ template <std::size_t N> inline char *lit(char *out, const char (&s)[N]) {
 inline char *num(char *out, double v) {
   if (!std::isfinite(v)) // never produced by a computed result; JSON has no NaN
     return lit(out, "null");
-  return WriteShortestDouble(out, v);
+  return std::to_chars(out, out + 32, v).ptr; // 24 characters at most
 }
 
 inline char *grade(char *out, int g) {

@@ -3,7 +3,7 @@
 // run from index 1 (the element table as 7 arrays of 3), numbers are the
 // shortest text that reads back to the same double, texts are UTF-8.
 // Hand-written for speed: tools write millions of these.
-#include "analysis/AnalysisResult.h"
+#include "base/AnalysisResult.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "analysis/IndexGrading.h"
 
-#include "shell/Format.h"
+#include "base/Format.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The texts, formats and colours of the five indices and of the balance
 // scores, in one place for the analysis window, its charts and the reports.
-#include "analysis/AnalysisResult.h"
+#include "base/AnalysisResult.h"
 
 #include <QColor>
 #include <QLocale>

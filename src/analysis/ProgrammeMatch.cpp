@@ -1,6 +1,6 @@
 #include "analysis/ProgrammeMatch.h"
 
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 //   6..17 the meridians LU LI PC TE HT SI SP ST LR GB KI BL (both points),
 //   18..22 the elements wood, combined fire, earth, metal, water (whole element),
 //   23 the age (ProAGL/ProAGH), 24 the sex.
-#include "analysis/AnalysisResult.h"
+#include "base/AnalysisResult.h"
 #include "records/ProgrammeStore.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "link/Link.h"
 
 #include "link/HidController.h"
-#include "shell/AppContext.h"
-#include "shell/Branding.h"
-#include "shell/Clock.h"
+#include "base/Context.h"
+#include "base/Branding.h"
+#include "base/Clock.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -21,7 +21,7 @@ QString infoTitle() {
 
 Link::Link(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
 
-Link::Link(AppContext &ctx, QObject *parent) : QObject(parent), m_clock(ctx.clock()), m_ctx(&ctx) {}
+Link::Link(Context &ctx, QObject *parent) : QObject(parent), m_clock(ctx.clock()), m_ctx(&ctx) {}
 
 Link::~Link() {
   releaseInstrument();

@@ -8,13 +8,13 @@
 // simulator), the byte layout and scrambling are LinkProtocol's pure
 // functions, and this class runs the transaction and the operations on top.
 //
-// The link belongs to the AppContext (ctx.link()); the instrument information
+// The link belongs to the Context (ctx.link()); the instrument information
 // of the current connection is ctx.link().info(). The main program hands the
 // controller over with ctx.link().setController(...) before the main window is
 // created; the main window then calls InstallDeviceChangeHandler(), which
 // connects an instrument that is already plugged in.
 //
-// Tray notices go through the AppContext tray API; no balloon is shown for a
+// Tray notices go through the Context tray API; no balloon is shown for a
 // connection made before the main window's first activation.
 #include "link/Protocol.h"
 
@@ -22,9 +22,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "base/SoundSignal.h"
 #include "link/HidController.h"
 
-class AppContext;
+class Context;
 class Clock;
 
 // What the program keeps of the connected instrument. Set at every connection
@@ -38,12 +39,12 @@ struct InstrumentInfo {
   int MeasurementCount = 0;     // last counter value read (registers 06 to 08)
 };
 
-class Link : public QObject {
+class Link : public QObject, public SoundSignal {
   Q_OBJECT
 public:
   // Without a context: no tray notices (engine tools and tests).
   explicit Link(Clock &clock, QObject *parent = nullptr);
-  explicit Link(AppContext &ctx, QObject *parent = nullptr);
+  explicit Link(Context &ctx, QObject *parent = nullptr);
   ~Link() override;
 
   // The controller is not owned and must outlive its use here.
@@ -82,6 +83,10 @@ public:
   // byte could not be read: then nothing is written over the instrument's count.
   int ReadMeasurementCounter(bool increment);
   void Sound(int n);
+  void PlaySound(int n) override {
+    if (isConnected())
+      Sound(n);
+  }
   void SendIdle();
 
   bool probeFaultShown() const { return m_probeFaultShown; }
@@ -99,7 +104,7 @@ private:
   bool waitReply(quint32 start);
 
   Clock &m_clock;
-  AppContext *m_ctx = nullptr;
+  Context *m_ctx = nullptr;
   QPointer<HidController> m_controller;
   bool m_handlerInstalled = false;
   QPointer<HidDevice> m_device; // cleared if its controller goes first

@@ -1,8 +1,8 @@
 // The instrument's operations, built on SendCommand.
 #include "link/HidController.h"
 #include "link/Link.h"
-#include "shell/AppContext.h"
-#include "shell/Branding.h"
+#include "base/Context.h"
+#include "base/Branding.h"
 
 using namespace LinkProtocol;
 

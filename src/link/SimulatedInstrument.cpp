@@ -3,8 +3,8 @@
 #include "link/HidController.h"
 #include "link/Link.h"
 #include "link/SimulatedController.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
+#include "base/Context.h"
+#include "base/Clock.h"
 
 #include <QMetaObject>
 #include <chrono>
@@ -155,7 +155,7 @@ SimulatedController &SimulatedInstrument::controller() {
   return *m_controller;
 }
 
-void SimulatedInstrument::plugInto(AppContext &ctx, bool connectNow) {
+void SimulatedInstrument::plugInto(Context &ctx, bool connectNow) {
   Link &link = ctx.link();
   link.setController(&controller());
   if (!connectNow) {

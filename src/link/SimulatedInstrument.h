@@ -9,7 +9,7 @@
 // Test-facing API, in short:
 //
 //   VirtualClock clock; ScriptedPrompter prompter; RecordingLauncher launcher;
-//   AppContext ctx(&clock, &prompter, &launcher);
+//   Context ctx(&clock, &prompter, &launcher);
 //   SimulatedInstrument sim(clock);            // newer hardware ("SOVA6-20051706-A02")
 //   sim.plugInto(ctx);                         // connected now (no balloon before the
 //                                              // first activation); with a TSoForm use
@@ -61,7 +61,7 @@
 #include <optional>
 #include <random>
 
-class AppContext;
+class Context;
 class Clock;
 class SimulatedController;
 class SimulatedInstrument;
@@ -133,7 +133,7 @@ public:
   // Plugging. plugInto hands this instrument's controller to ctx.link() and
   // plugs in; with connectNow it also installs the link's device-change
   // handler, which connects at once.
-  void plugInto(AppContext &ctx, bool connectNow = true);
+  void plugInto(Context &ctx, bool connectNow = true);
   SimulatedController &controller(); // made on first use
   void plugIn(SimulatedController &controller);
   void plugIn(); // into the last controller (or its own)

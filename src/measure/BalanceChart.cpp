@@ -1,7 +1,7 @@
 #include "measure/BalanceChart.h"
 
-#include "shell/Format.h"
-#include "shell/Settings.h"
+#include "base/Format.h"
+#include "base/Settings.h"
 
 #include <QFont>
 #include <QFontMetrics>

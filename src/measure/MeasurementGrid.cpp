@@ -1,7 +1,7 @@
 #include "measure/MeasurementGrid.h"
 
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 int PositionOfCell(int row, int column) {
   if (column < 1 || column > 12)

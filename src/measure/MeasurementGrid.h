@@ -2,7 +2,7 @@
 // The values grid of the measurement window: 3 rows × 13 columns, a fixed
 // header row and side column, the left half for the hand positions and the
 // right half for the foot positions, and the texts the grid and its labels show.
-#include "measure/Measurement.h"
+#include "base/Measurement.h"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 #include "measure/BalanceChart.h"
 #include "measure/MeasurementGrid.h"
 #include "measure/RunInstrument.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/Context.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ int ClampPercent(int p) { return std::clamp(p, 0, 100); }
 QString Display(double v) { return FormatNumber("%5.1f", v); }
 } // namespace
 
-MeasurementRun::MeasurementRun(AppContext &ctx, RunInstrument &instrument, MeasurementView &view)
+MeasurementRun::MeasurementRun(Context &ctx, RunInstrument &instrument, MeasurementView &view)
     : m_ctx(ctx), m_inst(instrument), m_view(view) {
   m_countsPerMicroamp = m_ctx.NormalFullScale / 200.0;
   SensitivityChanged();

@@ -9,7 +9,7 @@
 #include <QString>
 #include <array>
 
-class AppContext;
+class Context;
 class RunInstrument;
 
 class MeasurementRun {
@@ -19,7 +19,7 @@ public:
   static constexpr int kBeat = 625;            // ms between countdown signals
   static constexpr int kReleaseTimeout = 5000; // ms
 
-  MeasurementRun(AppContext &ctx, RunInstrument &instrument, MeasurementView &view);
+  MeasurementRun(Context &ctx, RunInstrument &instrument, MeasurementView &view);
 
   // Runs the whole measurement; returns after position 24 or a stop.
   void RunMeasurement();
@@ -49,7 +49,7 @@ private:
   double readMean2();
   void showReading(double raw);
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   RunInstrument &m_inst;
   MeasurementView &m_view;
 

@@ -2,9 +2,9 @@
 
 #include "records/Database.h"
 #include "records/RecordStore.h"
-#include "shell/AppContext.h"
+#include "base/Context.h"
 
-bool SaveMeasurement(AppContext &ctx, const Subject &target, QString *error) {
+bool SaveMeasurement(Context &ctx, const Subject &target, QString *error) {
   const QString no = target.CustNo.trimmed();
   if (no.isEmpty()) {
     if (error)

@@ -1,7 +1,7 @@
 #include "records/CalculatedFields.h"
 
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The values of the calculated fields of the subject and measurement lists.
 // Dates are day numbers; a value not greater than 4000 counts as not given.
-#include "shell/MeridianModel.h"
+#include "base/MeridianModel.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "records/Database.h"
 
-#include "shell/DataFolder.h"
+#include "base/DataFolder.h"
 
 #include <QDir>
 #include <QFile>

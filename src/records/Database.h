@@ -2,7 +2,7 @@
 // The database layer: files, connections, tables, the queries of the lists and
 // the operations that keep the tables consistent.
 //
-// Files (all in AppContext::dataFolder, looked up without regard to case):
+// Files (all in Context::dataFolder, looked up without regard to case):
 //   DbFile::Working   "sova6.mdb"   subjects, measurements, the user's programmes
 //   DbFile::Reference "sovaCn.mdb"  SOMTDB, opened read-only
 //   DbFile::Programme "sovaMCn.mdb" SoPro/SoPrDt selection tables, opened read-only
@@ -19,7 +19,7 @@
 //   (close it with CloseDatabaseConnection(name)). CreateTemplateDatabase(folder)
 //   writes the empty "SoSpa_60.mdb". Wrap many inserts in a DbTransaction.
 //
-// Connections (AppContext::database()):
+// Connections (Context::database()):
 //   Database::open(dataFolder, &err) opens working (read-write), reference and
 //   programme (read-only); working(), reference(), programme() give them;
 //   close() ends them (the main window does so on exit). openPrivate(fileName,

@@ -5,11 +5,11 @@
 #include "records/DbTransaction.h"
 #include "records/JetWorkingFiles.h"
 #include "records/TableSource.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DataFolder.h"
-#include "shell/DayNumber.h"
-#include "shell/StartupView.h"
+#include "base/Context.h"
+#include "base/Clock.h"
+#include "base/DataFolder.h"
+#include "base/DayNumber.h"
+#include "base/StartupView.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +94,7 @@ QVariant storedValue(const FieldDef *def, const QString &field, const QVariant &
 int percent(int done, int count) { return int(qint64(done) * 100 / (count + 1)); }
 } // namespace
 
-DatabasePreparation::DatabasePreparation(AppContext &ctx, StartupView &view) : m_ctx(ctx), m_view(view) {}
+DatabasePreparation::DatabasePreparation(Context &ctx, StartupView &view) : m_ctx(ctx), m_view(view) {}
 DatabasePreparation::~DatabasePreparation() = default;
 
 void DatabasePreparation::report(const QString &text) { m_ctx.ShowMessageBox(6, text); }

@@ -11,13 +11,13 @@
 #include <functional>
 #include <memory>
 
-class AppContext;
+class Context;
 class StartupView;
 class TableSource;
 
 class DatabasePreparation {
 public:
-  DatabasePreparation(AppContext &ctx, StartupView &view);
+  DatabasePreparation(Context &ctx, StartupView &view);
   ~DatabasePreparation();
 
   // All steps; returns false when the system cannot run (template missing,
@@ -42,7 +42,7 @@ private:
   bool renameFile(const QString &from, const QString &to, QString *error);
   void report(const QString &text);
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   StartupView &m_view;
   bool m_templateMissing = false;
   bool m_converted = false;

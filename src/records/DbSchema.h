@@ -14,7 +14,7 @@ enum class FieldType {
   Text,       // short text (size = characters the program writes at most; 0 = free)
   Memo,       // long text
   YesNo,      // 0 / 1
-  DateTime,   // day number (shell/DayNumber.h); 0 = not given
+  DateTime,   // day number (base/DayNumber.h); 0 = not given
   Double,     // floating-point number
   Long,       // whole number
   AutoNumber, // assigned by the database on insert

@@ -1,7 +1,7 @@
 #include "records/JetTable.h"
 
 #include "records/JetFile.h"
-#include "shell/Gbk.h"
+#include "base/Gbk.h"
 
 #include <QSet>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "records/JetWorkingFiles.h"
 
 #include "records/Database.h"
-#include "shell/DataFolder.h"
+#include "base/DataFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "records/MeasurementQueryModel.h"
 
 #include "records/CalculatedFields.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "records/Database.h"
 #include "records/DbSchema.h"
-#include "shell/Cipher.h"
+#include "base/Cipher.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

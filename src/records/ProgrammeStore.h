@@ -38,7 +38,7 @@ QList<ProgrammeCondition> ReadProgrammeConditions(QSqlDatabase db, const QString
                                                   QString *error = nullptr);
 
 // One SOMTDB topic: key 1..12 the meridians, 13..17 the five indices. The
-// texts are as stored (enciphered with key 1; see shell/Cipher.h).
+// texts are as stored (enciphered with key 1; see base/Cipher.h).
 struct ReferenceTopic {
   int MKEY = 0;
   QHash<QString, QString> texts; // lower-case field name -> stored text

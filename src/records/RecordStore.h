@@ -4,7 +4,7 @@
 // (the message tells why) the database is as it was before. Subject numbers
 // are bound as values, so any character, an apostrophe too, is safe. Numbers
 // compare without regard to letter case, as the lists and the editor do.
-#include "measure/Measurement.h"
+#include "base/Measurement.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>

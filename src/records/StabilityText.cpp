@@ -1,6 +1,6 @@
 #include "records/StabilityText.h"
 
-#include "shell/Format.h"
+#include "base/Format.h"
 
 QString BuildStabilityText(const SlotArray &stability) {
   QString s;

@@ -3,7 +3,7 @@
 // "%3.1f" and padded on the left to 5 characters (a longer piece is kept
 // whole), concatenated. Always written with a '.' so that the stored text
 // reads back the same under any locale.
-#include "shell/MeridianModel.h"
+#include "base/MeridianModel.h"
 
 #include <QString>
 

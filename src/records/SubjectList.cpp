@@ -2,15 +2,15 @@
 
 #include "records/CalculatedFields.h"
 #include "records/Database.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/Context.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 #include <QLocale>
 #include <cstdlib>
 
-SubjectList::SubjectList(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {
+SubjectList::SubjectList(Context &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {
   m_model.setNow([this] { return m_ctx.clock().now(); });
   connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
     if (m_current >= m_model.rowCount())

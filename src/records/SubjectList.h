@@ -1,7 +1,7 @@
 #pragma once
 // The subject list shared by the save window, the record browser and the
 // comparison window: its query, the sort state kept in
-// AppContext::SubjectSortCode, sorting by a column through SQL, the search with
+// Context::SubjectSortCode, sorting by a column through SQL, the search with
 // its availability and status image, and the current row. Windows show it
 // (records/ui/SubjectListWidget.h) and forward clicks and typing here.
 #include "records/RecordStore.h"
@@ -11,7 +11,7 @@
 #include <QObject>
 #include <optional>
 
-class AppContext;
+class Context;
 
 class SubjectList : public QObject {
   Q_OBJECT
@@ -19,7 +19,7 @@ public:
   // Status images of the search.
   enum SearchImage { SearchUnavailable = 0, SearchReady = 1, SearchFound = 2, SearchNotFound = 3 };
 
-  explicit SubjectList(AppContext &ctx, QObject *parent = nullptr);
+  explicit SubjectList(Context &ctx, QObject *parent = nullptr);
 
   SubjectQueryModel &model() { return m_model; }
   const SubjectQueryModel &model() const { return m_model; }
@@ -72,7 +72,7 @@ private:
   void updateSearchAvailability();
   QDate today() const;
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   SubjectQueryModel m_model;
   int m_current = -1;
   bool m_searchAvailable = true;

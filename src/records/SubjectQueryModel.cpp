@@ -1,7 +1,7 @@
 #include "records/SubjectQueryModel.h"
 
 #include "records/CalculatedFields.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 SubjectQueryModel::SubjectQueryModel(QObject *parent) : PagedQueryModel(parent) {}
 

@@ -1,7 +1,7 @@
 #include "reference/DeliveredContent.h"
 
 #include "analysis/ProgrammeMatch.h"
-#include "shell/Gbk.h"
+#include "base/Gbk.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "reference/DeliveredDatabases.h"
 #include "reference/MeridianIllustration.h"
 #include "reference/PointPicture.h"
-#include "shell/DataFolder.h"
+#include "base/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

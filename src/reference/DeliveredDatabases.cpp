@@ -4,8 +4,8 @@
 #include "records/DbTransaction.h"
 #include "reference/DeliveredContent.h"
 #include "reference/MeridianIllustration.h"
-#include "shell/Cipher.h"
-#include "shell/DataFolder.h"
+#include "base/Cipher.h"
+#include "base/DataFolder.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,7 +3,7 @@
 // table): a standing figure, front or back as the meridian runs, with the
 // course on both sides of the body, its first and last points and the
 // measured source point marked, beside a legend panel.
-#include "shell/MeridianModel.h"
+#include "base/MeridianModel.h"
 
 #include <QImage>
 #include <QSize>

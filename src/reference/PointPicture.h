@@ -2,7 +2,7 @@
 // The 72 point pictures: for each value slot the hand or foot of its side with
 // the measured source point marked, in three styles (1 shaded "photograph",
 // 2 line drawing, 3 composite of both with the meridian's local course).
-#include "shell/MeridianModel.h"
+#include "base/MeridianModel.h"
 
 #include <QFont>
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "link/Link.h"
 #include "records/DatabasePreparation.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/StartupView.h"
+#include "base/Clock.h"
+#include "base/StartupView.h"
 
 namespace {
 const QString kNoInstrument = QStringLiteral("S.O.V.A.并未启动！请检查电源是否开启，USB联机是否正常。");

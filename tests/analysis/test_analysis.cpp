@@ -1,7 +1,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/IndexGrading.h"
 #include "shell/AppContext.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QtTest>
 #include <cmath>

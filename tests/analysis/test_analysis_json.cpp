@@ -1,6 +1,5 @@
 #include "analysis/Analysis.h"
 #include "analysis/AnalysisJson.h"
-#include "analysis/ShortestDouble.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,16 +23,6 @@ SlotArray caseA() {
   return a;
 }
 
-QString shortest(double v) {
-  char buf[64];
-  return QString::fromLatin1(buf, WriteShortestDouble(buf, v) - buf);
-}
-
-QString reference(double v) {
-  char buf[64];
-  return QString::fromLatin1(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
-}
-
 template <std::size_t N> void compareArray(const QJsonValue &json, const std::array<double, N> &a) {
   const QJsonArray arr = json.toArray();
   QCOMPARE(arr.size(), qsizetype(N - 1));
@@ -53,54 +42,6 @@ template <std::size_t N> void compareGrades(const QJsonValue &json, const std::a
 class TestAnalysisJson : public QObject {
   Q_OBJECT
 private slots:
-  void shortestMatchesToChars_data() {
-    QTest::addColumn<double>("value");
-    QTest::newRow("zero") << 0.0;
-    QTest::newRow("negative zero") << -0.0;
-    QTest::newRow("tenth") << 0.1;
-    QTest::newRow("score") << 9.4;
-    QTest::newRow("whole") << 10.0;
-    QTest::newRow("corrected") << 42.0 * 1.1081;
-    QTest::newRow("unit") << 0.93583984375;
-    QTest::newRow("small") << 0.000123;
-    QTest::newRow("1e-7") << 1e-7;
-    QTest::newRow("1e16") << 1e16;
-    QTest::newRow("2^53 + 2") << 9007199254740994.0;
-    QTest::newRow("large whole, exact digits") << 53165205877497296.0;
-    QTest::newRow("1e22") << 1e22;
-    QTest::newRow("1e23") << 1e23;
-    QTest::newRow("max") << std::numeric_limits<double>::max();
-    QTest::newRow("min normal") << std::numeric_limits<double>::min();
-    QTest::newRow("min subnormal") << std::numeric_limits<double>::denorm_min();
-    QTest::newRow("below 2^-1022 boundary") << std::nextafter(std::numeric_limits<double>::min(), 0.0);
-    QTest::newRow("power of two, closer lower neighbour") << 1024.0 * 1024 * 1024 * 1024 * 1024 * 1024;
-    QTest::newRow("negative") << -7.804783333333334;
-  }
-  void shortestMatchesToChars() {
-    QFETCH(double, value);
-    QCOMPARE(shortest(value), reference(value));
-  }
-
-  void shortestMatchesToCharsOnRandomDoubles() {
-    std::mt19937_64 rng(20261211);
-    std::uniform_real_distribution<double> uA(0.1, 200);
-    int mismatches = 0;
-    for (int i = 0; i < 400000 && mismatches < 5; ++i) {
-      std::uint64_t bits = rng();
-      double any;
-      std::memcpy(&any, &bits, sizeof any);
-      // Any bit pattern, and values like those the analysis prints.
-      const double typical = std::round(uA(rng) * 10) / 10 * 1.2424 / 3.0;
-      for (double v : {any, typical}) {
-        if (!std::isfinite(v) || shortest(v) == reference(v))
-          continue;
-        ++mismatches;
-        qWarning("%s written as %s", qPrintable(reference(v)), qPrintable(shortest(v)));
-      }
-    }
-    QCOMPARE(mismatches, 0);
-  }
-
   void objectHasEveryField() {
     AnalysisResult r;
     QCOMPARE(ComputeAnalysisAtAge(caseA(), true, 35, kBuiltinMeridianFactor, r), AnalysisStatus::Ok);

@@ -1,7 +1,7 @@
 // sova-cli analyze, run as a user runs it.
 #include "analysis/Analysis.h"
 #include "analysis/AnalysisJson.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -8,9 +8,9 @@
 #include "measure/MeasurementView.h"
 #include "measure/RunInstrument.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QtTest>
 

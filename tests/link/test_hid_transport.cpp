@@ -3,7 +3,7 @@
 #include "link/HidReportDescriptor.h"
 #include "link/HidapiController.h"
 #include "link/Link.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 #include "link/Link.h"
 #include "link/SimulatedInstrument.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // function gives, and lifts the probe a while after the point is taken. Every
 // transaction costs virtual time.
 #include "measure/RunInstrument.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,10 +2,10 @@
 #include "ScriptedInstrument.h"
 #include "measure/MeasurementRun.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QtTest>
 #include <functional>

@@ -6,9 +6,9 @@
 #include "measure/LinkInstrument.h"
 #include "measure/MeasurementRun.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QtTest>
 

@@ -5,10 +5,10 @@
 #include "measure/MeasurementRun.h"
 #include "measure/ui/TSodec.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 
 #include <QDir>
 #include <QImage>
@@ -49,7 +49,7 @@ QString labelText(QWidget &w, const char *name) { return child<QLabel>(w, name)-
 bool enabled(TSodec &w, int k) { return w.toolButton(k)->isEnabled(); }
 
 // A window that closes as soon as it is shown.
-std::unique_ptr<QDialog> closingWindow(AppContext &, QWidget *parent, int *opened) {
+std::unique_ptr<QDialog> closingWindow(Context &, QWidget *parent, int *opened) {
   auto d = std::make_unique<QDialog>(parent);
   ++*opened;
   QTimer::singleShot(0, d.get(), &QDialog::accept);
@@ -348,7 +348,7 @@ private slots:
     TSodec w(f.ctx, nullptr, &f.inst);
     int opened = 0;
     for (auto sub : {TSodec::Analysis, TSodec::Records, TSodec::ManualEntry, TSodec::Compare, TSodec::Save})
-      w.setWindowFactory(sub, [&](AppContext &c, QWidget *p) { return closingWindow(c, p, &opened); });
+      w.setWindowFactory(sub, [&](Context &c, QWidget *p) { return closingWindow(c, p, &opened); });
     w.show();
     for (int k : {TSodec::AnalysisButton, TSodec::ReadButton, TSodec::InputButton, TSodec::CompareButton,
                   TSodec::MeasureButton})
@@ -381,7 +381,7 @@ private slots:
     f.ctx.CurrentMeasurement.PointsTaken = pointsTaken;
     TSodec w(f.ctx); // on the link
     int opened = 0;
-    w.setWindowFactory(TSodec::Analysis, [&](AppContext &c, QWidget *p) { return closingWindow(c, p, &opened); });
+    w.setWindowFactory(TSodec::Analysis, [&](Context &c, QWidget *p) { return closingWindow(c, p, &opened); });
     w.show();
     w.toolButton(TSodec::AnalysisButton)->click();
     QCOMPARE(opened, 1);
@@ -394,7 +394,7 @@ private slots:
     Fixture f;
     TSodec w(f.ctx, nullptr, &f.inst);
     bool confirmation = true;
-    w.setWindowFactory(TSodec::Records, [&](AppContext &c, QWidget *p) {
+    w.setWindowFactory(TSodec::Records, [&](Context &c, QWidget *p) {
       confirmation = c.LoadNeedsConfirmation;
       c.CurrentMeasurement.PointValue.fill(20); // a stored measurement taken over
       c.CurrentMeasurement.HighPotential = true;

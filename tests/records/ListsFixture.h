@@ -4,9 +4,9 @@
 #include "records/Database.h"
 #include "records/RecordStore.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Prompter.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

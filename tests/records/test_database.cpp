@@ -9,9 +9,9 @@
 #include "records/SubjectQueryModel.h"
 #include "records/TableSource.h"
 #include "shell/AppContext.h"
-#include "shell/Cipher.h"
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/Cipher.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -7,10 +7,10 @@
 #include "records/JetFixtures.h"
 #include "records/RecordStore.h"
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
-#include "shell/Prompter.h"
-#include "shell/StartupView.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
+#include "base/Prompter.h"
+#include "base/StartupView.h"
 
 #include <QDir>
 #include <QFile>

@@ -183,7 +183,7 @@ private slots:
     f.addSubject(QStringLiteral("A1"));
     f.ctx.CurrentMeasurement = sample(ToDayNumber(QDateTime(QDate(2026, 12, 11), QTime(9, 0))));
     TSosave w(f.ctx);
-    w.setEditorRunner([added](AppContext &c, QWidget *) {
+    w.setEditorRunner([added](Context &c, QWidget *) {
       if (!added)
         return QString();
       SubjectRecord s;
@@ -218,7 +218,7 @@ private slots:
     f.ctx.CurrentSubject.CustNo = QStringLiteral("M1");
     f.ctx.CurrentMeasurement = sample(ToDayNumber(QDateTime(QDate(2026, 12, 11), QTime(9, 0))));
     TSodec measure(f.ctx);
-    measure.setWindowFactory(TSodec::Save, [](AppContext &c, QWidget *p) -> std::unique_ptr<QDialog> {
+    measure.setWindowFactory(TSodec::Save, [](Context &c, QWidget *p) -> std::unique_ptr<QDialog> {
       return std::make_unique<TSosave>(c, p);
     });
     measure.show();

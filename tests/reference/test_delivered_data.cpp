@@ -10,8 +10,8 @@
 #include "reference/DeliveredData.h"
 #include "reference/MeridianIllustration.h"
 #include "reference/PointPicture.h"
-#include "shell/Cipher.h"
-#include "shell/Gbk.h"
+#include "base/Cipher.h"
+#include "base/Gbk.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Programme matching: the positions, the required digits, the age and sex
 // positions and the ProFlg rule, on hand-set grades.
 #include "analysis/ProgrammeMatch.h"
-#include "shell/DayNumber.h"
+#include "base/DayNumber.h"
 
 #include <QtTest>
 

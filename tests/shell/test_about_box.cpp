@@ -3,10 +3,10 @@
 #include "link/Link.h"
 #include "link/SimulatedInstrument.h"
 #include "shell/AppContext.h"
-#include "shell/Branding.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Branding.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 #include "shell/ui/AboutBox.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsFile.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/Prompter.h"
+#include "base/SettingsFile.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/PrintJob.h"
+#include "base/Clock.h"
+#include "base/PrintJob.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MessagePrompter.h"
 #include "shell/ui/SoMsag.h"

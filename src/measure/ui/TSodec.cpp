@@ -6,12 +6,12 @@
 #include "measure/MeasurementGrid.h"
 #include "measure/MeasurementRun.h"
 #include "measure/RunInstrument.h"
-#include "shell/ui/Icons.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DataFolder.h"
-#include "shell/DayNumber.h"
-#include "shell/Format.h"
+#include "base/ui/Icons.h"
+#include "base/Context.h"
+#include "base/Clock.h"
+#include "base/DataFolder.h"
+#include "base/DayNumber.h"
+#include "base/Format.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -133,7 +133,7 @@ void RunLamp::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------------------
 
-TSodec::TSodec(AppContext &ctx, QWidget *parent, RunInstrument *instrument)
+TSodec::TSodec(Context &ctx, QWidget *parent, RunInstrument *instrument)
     : QDialog(parent), m_ctx(ctx), m_instrument(instrument) {
   setObjectName(QStringLiteral("Sodec"));
   setWindowTitle(QStringLiteral("经络测量"));

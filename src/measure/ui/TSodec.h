@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class AppContext;
+class Context;
 class MeasurementRun;
 class QLabel;
 class QMenu;
@@ -58,13 +58,13 @@ class TSodec : public QDialog, private MeasurementView {
 public:
   // The windows this one opens; each arrives with its own window.
   enum SubWindow { Analysis, Save, Records, ManualEntry, Compare, SubWindowCount };
-  using WindowFactory = std::function<std::unique_ptr<QDialog>(AppContext &, QWidget *parent)>;
+  using WindowFactory = std::function<std::unique_ptr<QDialog>(Context &, QWidget *parent)>;
   // Tool buttons 1..9, left to right.
   enum Button { MeasureButton = 1, StopButton, AnalysisButton, SaveButton, ReadButton, ClearButton, InputButton,
                 CompareButton, ExitButton };
 
   // Without an instrument of its own the window measures through the link.
-  TSodec(AppContext &ctx, QWidget *parent = nullptr, RunInstrument *instrument = nullptr);
+  TSodec(Context &ctx, QWidget *parent = nullptr, RunInstrument *instrument = nullptr);
   ~TSodec() override;
 
   void setWindowFactory(SubWindow w, WindowFactory factory);
@@ -126,7 +126,7 @@ private:
   bool openSubWindow(SubWindow w);
   void blink(quint64 generation);
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   std::unique_ptr<RunInstrument> m_ownInstrument;
   RunInstrument *m_instrument;
   std::unique_ptr<MeasurementRun> m_run;

@@ -1,12 +1,11 @@
 #include "measure/ui/TSosave.h"
 
-#include "link/Link.h"
 #include "measure/SaveMeasurement.h"
 #include "records/SubjectList.h"
 #include "records/ui/SubjectListWidget.h"
 #include "records/ui/TSoREdit.h"
-#include "shell/AppContext.h"
-#include "shell/DayNumber.h"
+#include "base/Context.h"
+#include "base/DayNumber.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,11 +60,11 @@ QIcon toolIcon(int which) {
 
 } // namespace
 
-TSosave::TSosave(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx) {
+TSosave::TSosave(Context &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx) {
   setObjectName(QStringLiteral("Sosave"));
   setWindowTitle(QStringLiteral("经络能量资料储存"));
   setModal(true);
-  m_runEditor = [](AppContext &c, QWidget *p) {
+  m_runEditor = [](Context &c, QWidget *p) {
     TSoREdit editor(c, 3, QString(), p);
     editor.exec();
     return editor.SubjectAdded() ? editor.storedCustNo() : QString();
@@ -203,7 +202,7 @@ bool TSosave::store() {
   QString error;
   if (SaveMeasurement(m_ctx, m_target, &error))
     return true;
-  m_ctx.link().Sound(3);
+  m_ctx.sound(3);
   m_ctx.ShowMessageBox(5, error);
   // The subject may have gone meanwhile: show the list as it is now.
   m_list->list().reopen();
@@ -220,12 +219,12 @@ void TSosave::SaveClick() {
 void TSosave::ListDoubleClick() {
   // A row without a chosen subject would belong to no one.
   if (m_target.CustNo.trimmed().isEmpty()) {
-    m_ctx.link().Sound(2);
+    m_ctx.sound(2);
     m_ctx.ShowMessageBox(5, QStringLiteral("请先点选一位受测者，或新增一笔受测者基本数据，再储存检测资料。"));
     m_list->searchBox()->setFocus();
     return;
   }
-  m_ctx.link().Sound(1);
+  m_ctx.sound(1);
   if (m_ctx.ShowMessageBox(1, kStoreQuestion) && store())
     accept();
 }
@@ -235,7 +234,7 @@ void TSosave::AddSubjectClick() {
   const QString added = m_runEditor ? m_runEditor(m_ctx, this) : QString();
   if (!added.isEmpty()) {
     m_save->setEnabled(true);
-    m_ctx.link().Sound(1);
+    m_ctx.sound(1);
     m_list->list().reopen();
     m_list->list().locate(added);
     const std::optional<SubjectRecord> r = m_list->list().currentRecord();

@@ -2,12 +2,12 @@
 // TSosave: the save window. Stores the measurement on screen as a new SoData
 // row under a subject chosen from the subject list or added on the spot
 // (measure/SaveMeasurement.h does the storing).
-#include "measure/Measurement.h"
+#include "base/Measurement.h"
 
 #include <QDialog>
 #include <functional>
 
-class AppContext;
+class Context;
 class QLabel;
 class QToolButton;
 class SubjectListWidget;
@@ -15,7 +15,7 @@ class SubjectListWidget;
 class TSosave : public QDialog {
   Q_OBJECT
 public:
-  explicit TSosave(AppContext &ctx, QWidget *parent = nullptr);
+  explicit TSosave(Context &ctx, QWidget *parent = nullptr);
   ~TSosave() override;
 
   // The subject the measurement will be stored under; its number is empty
@@ -37,7 +37,7 @@ public:
   void ListDoubleClick();
   // How the add button opens the subject editor; tests replace it. Returns
   // the number of the subject added, or empty when none was.
-  using EditorRunner = std::function<QString(AppContext &, QWidget *parent)>;
+  using EditorRunner = std::function<QString(Context &, QWidget *parent)>;
   void setEditorRunner(EditorRunner runner) { m_runEditor = std::move(runner); }
 
 protected:
@@ -50,7 +50,7 @@ private:
   void showTarget();
   bool store();
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   Subject m_target;
   SubjectListWidget *m_list = nullptr;
   QToolButton *m_add = nullptr, *m_save = nullptr, *m_exit = nullptr;

@@ -2,7 +2,7 @@
 
 #include "records/ListColumnModel.h"
 #include "records/SubjectList.h"
-#include "shell/AppContext.h"
+#include "base/Context.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,7 +98,7 @@ QPixmap SearchStatusPixmap(int image) {
   return pm;
 }
 
-SubjectListWidget::SubjectListWidget(AppContext &ctx, QWidget *parent)
+SubjectListWidget::SubjectListWidget(Context &ctx, QWidget *parent)
     : QWidget(parent), m_ctx(ctx), m_list(new SubjectList(ctx, this)) {
   m_searchBar = new QWidget(this);
   m_searchBar->setObjectName(QStringLiteral("SearchBar"));

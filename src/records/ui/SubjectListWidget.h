@@ -6,7 +6,7 @@
 // Windows may move searchBar() into their own layout.
 #include <QWidget>
 
-class AppContext;
+class Context;
 class SubjectList;
 class SubjectListColumnModel;
 class QLabel;
@@ -17,7 +17,7 @@ class QToolButton;
 class SubjectListWidget : public QWidget {
   Q_OBJECT
 public:
-  explicit SubjectListWidget(AppContext &ctx, QWidget *parent = nullptr);
+  explicit SubjectListWidget(Context &ctx, QWidget *parent = nullptr);
 
   SubjectList &list() const { return *m_list; }
   QTableView *grid() const { return m_grid; }
@@ -45,7 +45,7 @@ private:
   void syncSortIndicator();
   void syncSelection(int row);
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   SubjectList *m_list;
   SubjectListColumnModel *m_columns;
   QWidget *m_searchBar;

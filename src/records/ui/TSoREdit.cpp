@@ -1,12 +1,11 @@
 #include "records/ui/TSoREdit.h"
 
-#include "link/Link.h"
 #include "records/Database.h"
 #include "records/RecordStore.h"
 #include "records/SubjectEditing.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
-#include "shell/DayNumber.h"
+#include "base/Context.h"
+#include "base/Clock.h"
+#include "base/DayNumber.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,7 +53,7 @@ QIcon drawnIcon(bool save) {
 
 } // namespace
 
-TSoREdit::TSoREdit(AppContext &ctx, int mode, const QString &rowCustNo, QWidget *parent)
+TSoREdit::TSoREdit(Context &ctx, int mode, const QString &rowCustNo, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_mode(mode >= 1 && mode <= 3 ? mode : 2), m_rowCustNo(rowCustNo) {
   setObjectName(QStringLiteral("SoREdit"));
   setWindowTitle(QStringLiteral("受测者资料异动"));
@@ -334,14 +333,14 @@ void TSoREdit::SaveClick() {
     accept();
     return;
   case SubjectEditOutcome::Duplicate:
-    m_ctx.link().Sound(1);
+    m_ctx.sound(1);
     m_ctx.ShowMessageBox(5, out.message);
     if (m_mode == 1)
       m_custNo->setText(m_rowCustNo);
     m_custNo->setFocus();
     return;
   case SubjectEditOutcome::Failed:
-    m_ctx.link().Sound(3);
+    m_ctx.sound(3);
     m_ctx.ShowMessageBox(5, out.message);
     return;
   }

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 
-class AppContext;
+class Context;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -18,7 +18,7 @@ class QToolButton;
 class TSoREdit : public QDialog {
   Q_OBJECT
 public:
-  TSoREdit(AppContext &ctx, int mode, const QString &rowCustNo = QString(), QWidget *parent = nullptr);
+  TSoREdit(Context &ctx, int mode, const QString &rowCustNo = QString(), QWidget *parent = nullptr);
 
   int EditorMode() const { return m_mode; }
   // True after a successful add; cleared by the exit button.
@@ -48,7 +48,7 @@ private:
   void FormShow();
   void enterPressed(QWidget *w);
 
-  AppContext &m_ctx;
+  Context &m_ctx;
   int m_mode;
   QString m_rowCustNo;
   bool m_subjectAdded = false;

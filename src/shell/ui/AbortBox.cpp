@@ -1,6 +1,6 @@
 #include "shell/ui/AbortBox.h"
 
-#include "shell/PrintJob.h"
+#include "base/PrintJob.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "link/Link.h"
 #include "shell/AppContext.h"
-#include "shell/Branding.h"
-#include "shell/Clock.h"
-#include "shell/Format.h"
-#include "shell/Launcher.h"
+#include "base/Branding.h"
+#include "base/Clock.h"
+#include "base/Format.h"
+#include "base/Launcher.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -3,10 +3,10 @@
 #include "link/Link.h"
 #include "records/Database.h"
 #include "shell/AppContext.h"
-#include "shell/Branding.h"
-#include "shell/Clock.h"
-#include "shell/Launcher.h"
-#include "shell/ui/Icons.h"
+#include "base/Branding.h"
+#include "base/Clock.h"
+#include "base/Launcher.h"
+#include "base/ui/Icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>

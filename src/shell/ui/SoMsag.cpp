@@ -1,6 +1,6 @@
 #include "shell/ui/SoMsag.h"
 
-#include "shell/Clock.h"
+#include "base/Clock.h"
 #include "shell/ui/DialogIcons.h"
 
 #include <QGuiApplication>

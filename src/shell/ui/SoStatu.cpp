@@ -1,8 +1,8 @@
 #include "shell/ui/SoStatu.h"
 
 #include "shell/AppContext.h"
-#include "shell/Branding.h"
-#include "shell/Clock.h"
+#include "base/Branding.h"
+#include "base/Clock.h"
 #include "shell/StartupCheck.h"
 
 #include <QEvent>

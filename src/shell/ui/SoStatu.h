@@ -3,7 +3,7 @@
 // check (StartupCheck) on its first activation and shows its progress; it
 // closes itself, fading out, when the system is ready, and otherwise waits for
 // "离  开".
-#include "shell/StartupView.h"
+#include "base/StartupView.h"
 
 #include <QDialog>
 #include <array>

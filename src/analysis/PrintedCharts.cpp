@@ -41,12 +41,19 @@ QPen pen(const ReportCanvas &c, const QColor &colour, int width, Qt::PenStyle st
 
 // Degrees of the round charts' convention (90 up, clockwise) to Qt's sixteenths
 // (counter-clockwise from 3 o'clock).
-void pie(QPainter &p, const QRectF &box, double a1, double a2, bool filled) {
-  const int start = rnd((180.0 - a1) * 16), span = -rnd((a2 - a1) * 16);
-  if (filled)
-    p.drawPie(box, start, span);
-  else
-    p.drawArc(box, start, span);
+QPainterPath piePath(const QRectF &box, double a1, double a2) {
+  QPainterPath path(box.center());
+  path.arcTo(box, 180.0 - a1, -(a2 - a1));
+  path.closeSubpath();
+  return path;
+}
+
+// A filled sector outlined with the painter's pen.
+void pie(ReportCanvas &c, const QRectF &box, double a1, double a2, const QBrush &brush) {
+  const QPainterPath path = piePath(box, a1, a2);
+  c.fill(path, brush);
+  c.painter().setBrush(Qt::NoBrush);
+  c.painter().drawPath(path);
 }
 
 // The outline of a sector at full radius (two radii and the arc).
@@ -354,8 +361,7 @@ void PrintCompositionChart(ReportCanvas &c, const AnalysisResult &r, const Merid
     const double a1 = 30.0 * (i - 1) + 90, a2 = a1 + 30;
     const QBrush brush = PrintedCompositionBrush(v, c.colour());
     p.setPen(QPen(brush.color(), 1));
-    p.setBrush(brush);
-    pie(p, f.box((v + 4) / 14), a1, a2, true);
+    pie(c, f.box((v + 4) / 14), a1, a2, brush);
     p.setPen(QPen(kLightGrey, 2));
     sectorOutline(p, f, a1, a2);
     // The name just outside the rim, the score half way out.
@@ -499,8 +505,7 @@ void PrintFiveElementChart(ReportCanvas &c, const AnalysisResult &r, const Merid
     const double v = r.ElementValue[s.row][column];
     const QBrush brush = PrintedElementBrush(model, r.ElementGrade[s.row][column], c.colour());
     p.setPen(QPen(brush.color(), c.mm(0.3)));
-    p.setBrush(brush);
-    pie(p, f.box(ElementRadiusFraction(v, E)), s.a1, s.a2, true);
+    pie(c, f.box(ElementRadiusFraction(v, E)), s.a1, s.a2, brush);
     p.setPen(pen(c, kLightGrey, c.mm(0.3)));
     sectorOutline(p, f, s.a1, s.a2);
 
@@ -628,6 +633,14 @@ void PrintBalanceChart(ReportCanvas &c, const AnalysisResult &r, const MeridianM
   auto rect = [&](double x1, double y1, double x2, double y2) {
     p.drawRect(QRect(QPoint(ox + rnd(x1), oy + rnd(y1)), QPoint(ox + rnd(x2), oy + rnd(y2))));
   };
+  // A filled rectangle outlined with the pen.
+  auto fillRect = [&](const QBrush &brush, double x1, double y1, double x2, double y2) {
+    QPainterPath path;
+    path.addRect(QRect(QPoint(ox + rnd(x1), oy + rnd(y1)), QPoint(ox + rnd(x2), oy + rnd(y2))));
+    c.fill(path, brush);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+  };
 
   // Frame and axes.
   p.setBrush(Qt::NoBrush);
@@ -710,8 +723,8 @@ void PrintBalanceChart(ReportCanvas &c, const AnalysisResult &r, const MeridianM
   p.setPen(pen(c, kOrange, mm(0.4)));
   rect(m, sTop, Wp - m, sBottom);
   p.setPen(pen(c, kBlack, mm(0.1)));
-  p.setBrush(c.colour() ? QBrush(kSilver) : QBrush(c.PrintColour(kSilver), Qt::DiagCrossPattern));
-  rect(m, sTop, Wp / 2, sBottom);
+  fillRect(c.colour() ? QBrush(kSilver) : QBrush(c.PrintColour(kSilver), Qt::DiagCrossPattern), m, sTop,
+           Wp / 2, sBottom);
   p.setBrush(c.colour() ? QBrush(kWhite) : QBrush(Qt::NoBrush));
   rect(Wp / 2, sTop, Wp - m, sBottom);
   p.setBrush(Qt::NoBrush);
@@ -753,8 +766,7 @@ void PrintBalanceChart(ReportCanvas &c, const AnalysisResult &r, const MeridianM
                   Qt::BrushStyle hatch) {
     const QColor pc = c.PrintColour(colour);
     p.setPen(QPen(pc, 1));
-    p.setBrush(c.colour() ? QBrush(pc) : QBrush(pc, hatch));
-    rect(x1, yTop, x2, yBottom);
+    fillRect(c.colour() ? QBrush(pc) : QBrush(pc, hatch), x1, yTop, x2, yBottom);
   };
   auto outline = [&](double x1, double x2) {
     p.setBrush(Qt::NoBrush);

@@ -5,6 +5,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 
 ReportCanvas::ReportCanvas(QPainter &painter, const PrintArea &area, std::function<bool()> newPage,
                            const PrintJob *job)
@@ -14,6 +17,38 @@ ReportCanvas::ReportCanvas(QPainter &painter, const PrintArea &area, std::functi
 
 bool ReportCanvas::aborted() const {
   return m_job && m_job->isAborted();
+}
+
+void ReportCanvas::fill(const QPainterPath &path, const QBrush &brush) {
+  const Qt::BrushStyle style = brush.style();
+  if (style < Qt::HorPattern || style > Qt::DiagCrossPattern) {
+    m_p.fillPath(path, brush);
+    return;
+  }
+  m_p.save();
+  if (m_p.backgroundMode() == Qt::OpaqueMode)
+    m_p.fillPath(path, m_p.background());
+  m_p.setClipPath(path, Qt::IntersectClip);
+  m_p.setPen(QPen(brush.color(), std::max(1, m_area.dpi / 96)));
+  const double step = 8.0 * m_area.dpi / 96;
+  const QRectF r = path.boundingRect();
+  const bool hor = style == Qt::HorPattern || style == Qt::CrossPattern;
+  const bool ver = style == Qt::VerPattern || style == Qt::CrossPattern;
+  const bool fdiag = style == Qt::FDiagPattern || style == Qt::DiagCrossPattern; // "\\"
+  const bool bdiag = style == Qt::BDiagPattern || style == Qt::DiagCrossPattern; // "////"
+  const double h = r.height();
+  for (double y = std::floor(r.top() / step) * step; hor && y <= r.bottom(); y += step)
+    m_p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+  for (double x = std::floor(r.left() / step) * step; ver && x <= r.right(); x += step)
+    m_p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+  for (double x = std::floor((r.left() - h) / step) * step; (fdiag || bdiag) && x <= r.right() + h;
+       x += step) {
+    if (fdiag)
+      m_p.drawLine(QPointF(x, r.top()), QPointF(x + h, r.bottom()));
+    if (bdiag)
+      m_p.drawLine(QPointF(x + h, r.top()), QPointF(x, r.bottom()));
+  }
+  m_p.restore();
 }
 
 QFont ReportCanvas::reportFont(qreal points, bool bold) {

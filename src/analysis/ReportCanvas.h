@@ -6,6 +6,7 @@
 // read back what was printed where (setTracing).
 #include "base/PrintUnits.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QPainter;
+class QPainterPath;
 class PrintJob;
 
 // A text as printed: its page, top-left corner, colour and type.
@@ -50,6 +52,10 @@ public:
   double pageMargin() const { return m_margin; }
 
   bool aborted() const;
+  // Fills a shape. Hatches are drawn as lines with the spacing they have on
+  // screen (a hatch pattern is 8 device pixels, a fraction of a millimetre
+  // on a printer), over the background when that is opaque.
+  void fill(const QPainterPath &path, const QBrush &brush);
 
   // Fonts: the report face (sans serif) and the serif face of the big
   // numbers, at a size in points.

@@ -211,64 +211,46 @@ void TSoany::buildUi() {
     if (!m_filling)
       PageControl1Change(i);
   });
-  resize(1010, 760);
+  resize(1000, 740);
 }
 
 QWidget *TSoany::buildBodyPage() {
   auto *page = new QWidget;
   auto *v = new QVBoxLayout(page);
+  v->setContentsMargins(6, 6, 6, 6);
+  const char *valueStyle = "QLabel { background: #fbfbf4; border: 1px solid #bbb; padding: 1px 4px; }";
 
-  // Subject, indices, balance display, history, point balance.
+  // Subject.
   auto *subject = new QGridLayout;
-  auto field = [&](int row, int col, const char *caption, QLabel *&value) {
+  subject->setVerticalSpacing(4);
+  auto field = [&](int row, int col, const char *caption, QLabel *&value, int width) {
     subject->addWidget(label(str(caption)), row, col * 2, Qt::AlignRight);
-    value = label(QString(), nullptr, "QLabel { background: #fbfbf4; border: 1px solid #bbb; padding: 1px 4px; }");
-    value->setMinimumWidth(90);
+    value = label(QString(), nullptr, valueStyle);
+    value->setMinimumWidth(width);
+    value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     subject->addWidget(value, row, col * 2 + 1);
   };
-  field(0, 0, "编号:", m_custNo);
-  field(0, 1, "姓名:", m_name);
-  field(0, 2, "生日:", m_birth);
-  field(1, 0, "电话:", m_tel);
-  field(1, 1, "年龄:", m_age);
-  field(1, 2, "性别:", m_sex);
-  field(2, 0, "测量方式:", m_mode);
+  field(0, 0, "编号:", m_custNo, 110);
+  field(0, 1, "姓名:", m_name, 110);
+  field(0, 2, "生日:", m_birth, 100);
+  field(1, 0, "电话:", m_tel, 110);
+  field(1, 1, "年龄:", m_age, 110);
+  subject->addWidget(label(QStringLiteral("性别:")), 1, 4, Qt::AlignRight);
+  m_sex = label(QString());
+  subject->addWidget(m_sex, 1, 5);
+  subject->addWidget(label(QStringLiteral("测量方式:")), 2, 0, Qt::AlignRight);
+  m_mode = label(QString());
+  subject->addWidget(m_mode, 2, 1, 1, 2);
   m_highNote = label(QStringLiteral("以高电位能量评分"));
   setColour(m_highNote, kRed, true);
-  subject->addWidget(m_highNote, 2, 2, 1, 3);
+  subject->addWidget(m_highNote, 2, 3, 1, 3);
+  subject->setColumnStretch(1, 1);
+  subject->setColumnStretch(3, 1);
+  subject->setColumnStretch(5, 1);
 
-  auto *indices = new QGridLayout;
-  indices->setHorizontalSpacing(6);
-  for (int i = 1; i <= 5; ++i) {
-    auto *caption = label(IndexCaption(i));
-    caption->setStyleSheet(QStringLiteral("font-weight: bold; color: #103080;"));
-    m_bars[size_t(i)] = new GradeBar;
-    m_bars[size_t(i)]->setObjectName(QStringLiteral("IndexBar%1").arg(i));
-    m_means[size_t(i)] = label(QString());
-    m_values[size_t(i)] = label(QString(), nullptr, "font-weight: bold;");
-    m_ranges[size_t(i)] = label(QString(), nullptr, "color: #606060;");
-    m_sentences[size_t(i)] = label(QString());
-    m_sentences[size_t(i)]->setMinimumWidth(260);
-    const int r = i - 1;
-    indices->addWidget(caption, r, 0, Qt::AlignRight);
-    indices->addWidget(m_bars[size_t(i)], r, 1);
-    indices->addWidget(m_means[size_t(i)], r, 2, Qt::AlignRight);
-    indices->addWidget(m_values[size_t(i)], r, 3);
-    indices->addWidget(m_ranges[size_t(i)], r, 4);
-    indices->addWidget(m_sentences[size_t(i)], r, 6);
-  }
-  m_lamp = new IndexLamp;
-  m_lamp->setObjectName(QStringLiteral("ALed1"));
-  indices->addWidget(m_lamp, 0, 5);
-  indices->setColumnStretch(1, 1);
-  indices->setColumnStretch(6, 2);
-
-  auto *left = new QVBoxLayout;
-  left->addLayout(subject);
-  left->addSpacing(6);
-  left->addLayout(indices);
-
+  // Balance display beside the subject.
   auto *balance = new QVBoxLayout;
+  balance->setSpacing(2);
   m_balanceChoice = new QComboBox;
   m_balanceChoice->setObjectName(QStringLiteral("ComboBox2"));
   m_balanceChoice->addItems({QStringLiteral(" Disable"), QStringLiteral("  E.C.I."), QStringLiteral("Average")});
@@ -280,23 +262,65 @@ QWidget *TSoany::buildBodyPage() {
   m_balanceCaption = label(QString(), nullptr, "font-weight: bold; color: #103080;");
   m_balanceCaption->setAlignment(Qt::AlignCenter);
   m_balanceValue = label(QString(), nullptr,
-                         "QLabel { font-size: 34px; font-weight: bold; color: #e97a16; background: #fffdf3; "
+                         "QLabel { font-size: 30px; font-weight: bold; color: #e97a16; background: #fffdf3; "
                          "border: 1px solid #d8c8a0; }");
   m_balanceValue->setAlignment(Qt::AlignCenter);
-  m_balanceValue->setMinimumSize(120, 56);
+  m_balanceValue->setFixedSize(130, 50);
   balance->addWidget(m_balanceChoice);
   balance->addWidget(m_balanceCaption);
   balance->addWidget(m_balanceValue);
   balance->addStretch(1);
+  auto *topRow = new QHBoxLayout;
+  topRow->addLayout(subject, 1);
+  topRow->addSpacing(8);
+  topRow->addLayout(balance);
 
+  // The five index rows.
+  auto *indices = new QGridLayout;
+  indices->setHorizontalSpacing(6);
+  indices->setVerticalSpacing(6);
+  for (int i = 1; i <= 5; ++i) {
+    const size_t k = size_t(i);
+    auto *caption = label(IndexCaption(i), nullptr, "font-weight: bold; color: #103080;");
+    m_bars[k] = new GradeBar;
+    m_bars[k]->setObjectName(QStringLiteral("IndexBar%1").arg(i));
+    m_bars[k]->setMinimumWidth(100);
+    m_means[k] = label(QString());
+    m_values[k] = label(QString(), nullptr, "font-weight: bold;");
+    m_ranges[k] = label(QString(), nullptr, "color: #606060;");
+    m_sentences[k] = label(QString());
+    const int r = i - 1;
+    indices->addWidget(caption, r, 0, Qt::AlignRight);
+    indices->addWidget(m_bars[k], r, 1);
+    indices->addWidget(m_means[k], r, 2, Qt::AlignRight);
+    indices->addWidget(m_values[k], r, 3);
+    indices->addWidget(m_ranges[k], r, 4);
+    indices->addWidget(m_sentences[k], r, 6);
+  }
+  m_lamp = new IndexLamp;
+  m_lamp->setObjectName(QStringLiteral("ALed1"));
+  m_lamp->setToolTip(QStringLiteral("平均能量过低"));
+  indices->addWidget(m_lamp, 0, 5);
+  indices->setColumnMinimumWidth(5, 16);
+  indices->setColumnStretch(1, 1);
+  indices->setColumnStretch(6, 3);
+
+  auto *left = new QVBoxLayout;
+  left->addLayout(topRow);
+  left->addSpacing(10);
+  left->addLayout(indices);
+  left->addStretch(1);
+
+  // History and point balance at the right.
   auto *historyBox = new QVBoxLayout;
+  historyBox->setContentsMargins(4, 4, 4, 4);
   m_history = historyGrid("DBAdvGrid1");
-  m_history->setMinimumWidth(220);
   connect(m_history, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (!m_filling)
       DBAdvGrid1SelectionChanged(row);
   });
   m_unfinished = label(QStringLiteral("Unfinished"));
+  m_unfinished->setObjectName(QStringLiteral("UnfinishedLabel"));
   setColour(m_unfinished, kRed, true);
   m_unfinished->hide();
   historyBox->addWidget(m_history, 1);
@@ -305,37 +329,41 @@ QWidget *TSoany::buildBodyPage() {
   m_balanceGrid = new QTableWidget(13, 4);
   m_balanceGrid->setObjectName(QStringLiteral("AdvStringGrid2"));
   m_balanceGrid->setAccessibleName(QStringLiteral("能量组成平衡指标 E.C.I."));
-  m_balanceGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("左 侧"), QStringLiteral("右 侧"), QStringLiteral("合 并")});
+  m_balanceGrid->setHorizontalHeaderLabels(
+      {QString(), QStringLiteral("左 侧"), QStringLiteral("右 侧"), QStringLiteral("合 并")});
   m_balanceGrid->verticalHeader()->hide();
-  m_balanceGrid->verticalHeader()->setDefaultSectionSize(19);
+  m_balanceGrid->verticalHeader()->setDefaultSectionSize(18);
   m_balanceGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   m_balanceGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_balanceGrid->setSelectionMode(QAbstractItemView::NoSelection);
   m_balanceGrid->setFocusPolicy(Qt::NoFocus);
-  m_balanceGrid->setMinimumWidth(250);
-
-  auto *right = new QHBoxLayout;
-  right->addLayout(balance);
-  right->addWidget(group(QStringLiteral("检测记录"), historyBox));
+  m_balanceGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_balanceGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_balanceGrid->setFixedHeight(13 * 18 + m_balanceGrid->horizontalHeader()->sizeHint().height() + 4);
   auto *balanceBox = new QVBoxLayout;
+  balanceBox->setContentsMargins(4, 4, 4, 4);
   balanceBox->addWidget(m_balanceGrid);
+  auto *right = new QVBoxLayout;
+  right->addWidget(group(QStringLiteral("检测记录"), historyBox), 1);
   right->addWidget(group(QStringLiteral("能量组成平衡指标 E.C.I."), balanceBox));
+  auto *rightBox = new QWidget;
+  rightBox->setLayout(right);
+  rightBox->setFixedWidth(250);
+  right->setContentsMargins(0, 0, 0, 0);
 
   auto *body = new QHBoxLayout;
-  body->addLayout(left, 3);
-  auto *rightBox = new QVBoxLayout;
-  rightBox->addLayout(right);
-  body->addLayout(rightBox, 2);
-  v->addWidget(group(QStringLiteral("体能及精神状况"), body), 3);
+  body->addLayout(left, 1);
+  body->addWidget(rightBox);
+  v->addWidget(group(QStringLiteral("体能及精神状况"), body), 1);
 
   // Measured values.
   auto *values = new QGridLayout;
+  values->setSpacing(0);
   auto *cap1 = label(QStringLiteral("经络能量测定值"), nullptr, "font-weight: bold; color: #103080;");
   auto *cap2 = label(QStringLiteral("Meridian Energy Values"), nullptr, "color: #103080;");
-  auto *hand = label(QStringLiteral("手部"), nullptr,
-                     "QLabel { background: #dfe6f2; border: 1px solid #aab; font-weight: bold; }");
-  auto *foot = label(QStringLiteral("足部"), nullptr,
-                     "QLabel { background: #dfe6f2; border: 1px solid #aab; font-weight: bold; }");
+  const char *headStyle = "QLabel { background: #dfe6f2; border: 1px solid #aab; font-weight: bold; }";
+  auto *hand = label(QStringLiteral("手部"), nullptr, headStyle);
+  auto *foot = label(QStringLiteral("足部"), nullptr, headStyle);
   hand->setAlignment(Qt::AlignCenter);
   foot->setAlignment(Qt::AlignCenter);
   m_valuesGrid = new QTableWidget(3, 13);
@@ -343,38 +371,51 @@ QWidget *TSoany::buildBodyPage() {
   m_valuesGrid->setAccessibleName(QStringLiteral("经络能量测定值"));
   m_valuesGrid->horizontalHeader()->hide();
   m_valuesGrid->verticalHeader()->hide();
+  m_valuesGrid->horizontalHeader()->setMinimumSectionSize(40);
   m_valuesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   m_valuesGrid->verticalHeader()->setDefaultSectionSize(24);
   m_valuesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_valuesGrid->setSelectionMode(QAbstractItemView::NoSelection);
   m_valuesGrid->setFocusPolicy(Qt::NoFocus);
-  m_valuesGrid->setFixedHeight(3 * 24 + 4);
+  m_valuesGrid->setFixedHeight(3 * 24 + 2);
   m_valuesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_valuesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_valuesGrid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #99a; font-size: 13px; }"));
-  values->addWidget(cap1, 0, 0, 1, 2);
-  values->addWidget(cap2, 0, 2, 1, 3);
-  values->addWidget(hand, 1, 1, 1, 6);
-  values->addWidget(foot, 1, 7, 1, 6);
-  values->addWidget(m_valuesGrid, 2, 0, 1, 13);
+  m_valuesGrid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #99a; }"));
+  auto *caption = new QHBoxLayout;
+  caption->addWidget(cap1);
+  caption->addSpacing(20);
+  caption->addWidget(cap2);
+  caption->addStretch(1);
+  auto *heads = new QHBoxLayout;
+  heads->setSpacing(0);
+  heads->addStretch(1); // over the side captions
+  heads->addWidget(hand, 6);
+  heads->addWidget(foot, 6);
+  auto *gridBox = new QVBoxLayout;
+  gridBox->setSpacing(0);
+  gridBox->addLayout(caption);
+  gridBox->addLayout(heads);
+  gridBox->addWidget(m_valuesGrid);
+  Q_UNUSED(values);
   auto *info = new QGridLayout;
-  auto infoField = [&](int row, const QString &caption, QLabel *&value) {
-    info->addWidget(label(caption), row, 0, Qt::AlignRight);
-    value = label(QString(), nullptr, "QLabel { background: #fbfbf4; border: 1px solid #bbb; padding: 1px 4px; }");
-    value->setMinimumWidth(110);
+  info->setVerticalSpacing(2);
+  auto infoField = [&](int row, const QString &text, QLabel *&value) {
+    info->addWidget(label(text), row, 0, Qt::AlignRight);
+    value = label(QString(), nullptr, valueStyle);
+    value->setMinimumWidth(96);
     info->addWidget(value, row, 1);
   };
   infoField(0, QStringLiteral("Avg:"), m_avg);
   infoField(1, QStringLiteral("测量日期:"), m_date);
   infoField(2, QStringLiteral("测量时间:"), m_time);
   infoField(3, QStringLiteral("测量年龄:"), m_measureAge);
-  m_avg->setStyleSheet(m_avg->styleSheet() + QStringLiteral(" QLabel { color: #0000ff; font-weight: bold; }"));
+  m_avg->setStyleSheet(QStringLiteral("QLabel { background: #fbfbf4; border: 1px solid #bbb; padding: 1px 4px; "
+                                      "color: #0000ff; font-weight: bold; }"));
   auto *lower = new QHBoxLayout;
-  lower->addLayout(values, 1);
+  lower->addLayout(gridBox, 1);
+  lower->addSpacing(8);
   lower->addLayout(info);
-  auto *valuesGroup = new QWidget;
-  valuesGroup->setLayout(lower);
-  v->addWidget(valuesGroup, 0);
+  v->addLayout(lower);
   return page;
 }
 

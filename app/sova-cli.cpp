@@ -2,17 +2,34 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 
+#include <cstring>
+#include <memory>
+
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments().mid(1);
   int count = 0;
   const CliCommand *commands = CliCommands(&count);
+  // Commands that paint text need fonts, which only a GUI application has.
+  bool paints = false;
+  for (int i = 0; argc > 1 && i < count; ++i)
+    paints |= commands[i].paints && std::strcmp(argv[1], commands[i].name) == 0;
+  std::unique_ptr<QCoreApplication> app;
+  if (paints) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     QString usage = QStringLiteral("usage: sova-cli COMMAND [OPTIONS]\n\ncommands:\n");
     for (int i = 0; i < count; ++i)
-      usage += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(commands[i].name), -12).arg(QString::fromUtf8(commands[i].summary));
+      usage += QStringLiteral("  %1  %2\n")
+                   .arg(QString::fromLatin1(commands[i].name), -12)
+                   .arg(QString::fromUtf8(commands[i].summary));
     CliPrint(usage);
     return args.isEmpty() ? 2 : 0;
   }

@@ -9,6 +9,7 @@ int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
+int ReportCommand(const QStringList &args); // ReportCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -23,6 +24,7 @@ static const CliCommand kCommands[] = {
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
+    {"report", "the analysis report as a PDF: (--values ... --sex M|F | --mkey N) --pdf FILE", ReportCommand, true},
 };
 
 const CliCommand *CliCommands(int *count) {

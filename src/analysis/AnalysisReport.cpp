@@ -1,8 +1,12 @@
 #include "analysis/AnalysisReport.h"
 
+#include "analysis/Advice.h"
+#include "analysis/AnalysisSession.h"
 #include "analysis/IndexGrading.h"
 #include "analysis/PrintedCharts.h"
 #include "base/Branding.h"
+#include "base/Clock.h"
+#include "base/Context.h"
 #include "base/DayNumber.h"
 #include "base/Format.h"
 #include "base/PrintJob.h"
@@ -45,6 +49,56 @@ void add(QStringList &lines, const QString &text) {
 }
 
 } // namespace
+
+void FillReportAdvice(AnalysisReportData &d, const AdviceSource &advice, const AdviceLists &lists) {
+  d.singleMeridian.clear();
+  d.diet.clear();
+  d.topics.clear();
+  d.expert.clear();
+  auto take = [&](QList<ReportListEntry> &list, const AdviceEntry &e) {
+    list.append(ReportListEntry{e.key, e.text});
+    if (d.topics.contains(e.key))
+      return;
+    const ReferenceTopic *t = advice.topic(e.key);
+    if (!t)
+      return; // a topic without its record prints no texts
+    ReportTopic r;
+    const std::pair<QString *, const char *> fields[] = {
+        {&r.DtMA1, "DtMA1"}, {&r.DtMA2, "DtMA2"}, {&r.DtMA3, "DtMA3"},
+        {&r.DtMH1, "DtMH1"}, {&r.DtML1, "DtML1"}, {&r.DtMH4, "DtMH4"},
+        {&r.DtML4, "DtML4"}, {&r.DtMH5, "DtMH5"}, {&r.DtML5, "DtML5"}};
+    for (const auto &[text, name] : fields)
+      *text = TopicText(*t, QLatin1String(name));
+    d.topics.insert(e.key, r);
+  };
+  for (const AdviceEntry &e : lists.SingleMeridianList)
+    take(d.singleMeridian, e);
+  for (const AdviceEntry &e : lists.DietList)
+    take(d.diet, e);
+  for (const ProgrammeEntry &e : lists.ExpertProgrammes) {
+    const ProgrammeRecord *p = advice.expertProgramme(e.MKEY);
+    d.expert.append(ReportProgramme{p ? p->ProName : e.ProName, p ? ProgrammeDescription(*p) : QString()});
+  }
+}
+
+AnalysisReportData AnalysisReportDataOf(const Context &ctx, const AnalysisSession &session,
+                                        const PrintOptions &options, const QString &notes) {
+  AnalysisReportData d;
+  d.result = session.result();
+  d.model = ctx.model;
+  d.values = session.shownValues();
+  d.date = session.shownDate();
+  d.HighPotential = session.shownHighPotential();
+  d.subject = ctx.CurrentSubject;
+  d.notes = notes.isEmpty() ? QStringList() : paragraphsOf(notes);
+  d.userName2 = ctx.settings.UserName2;
+  d.userData1 = ctx.settings.UserData1;
+  d.userData2 = ctx.settings.UserData2;
+  d.today = ctx.clock().now().date();
+  d.options = options;
+  FillReportAdvice(d, session.advice(), session.lists());
+  return d;
+}
 
 QString AnalysisReportTitle(const Subject &subject) {
   return QStringLiteral("SOVA Analysis Report_") + subject.CustNo.trimmed();
@@ -113,7 +167,7 @@ QString AnalysisReport::ageText(double at) const {
 }
 
 void AnalysisReport::paint(ReportCanvas &c, const std::function<void()> &pump) {
-  const AnalysisReportOptions &o = d.options;
+  const PrintOptions &o = d.options;
   c.setSize(o.smallType ? 8 : 10);
   c.setColour(o.colour);
   c.setReportFont(c.size());
@@ -151,7 +205,7 @@ void AnalysisReport::paint(ReportCanvas &c, const std::function<void()> &pump) {
 void AnalysisReport::printHeading(ReportCanvas &c) {
   if (c.aborted())
     return;
-  const AnalysisReportOptions &o = d.options;
+  const PrintOptions &o = d.options;
   QPainter &p = c.painter();
   p.setBrush(Qt::NoBrush);
   c.setReportFont(c.size());

@@ -7,6 +7,7 @@
 //   AnalysisReportData data = ...;             // what the window shows
 //   QPdfWriter pdf(path);
 //   RunAnalysisReport(ctx.printJob, pdf, data, ...);
+#include "analysis/PrintOptions.h"
 #include "analysis/ReportCanvas.h"
 #include "base/AnalysisResult.h"
 #include "base/Measurement.h"
@@ -21,32 +22,6 @@
 
 class QPagedPaintDevice;
 class PrintJob;
-
-// The print options the report reads (those of the analysis window).
-struct AnalysisReportOptions {
-  bool detailed = false;            // "详细数据" (else concise)
-  bool heading = true;              // "报表抬头"
-  bool subjectData = true;          // "受测者资料"
-  bool completeSubject = true;      // "完整" (else "简易")
-  bool measuredData = true;         // "经络测量数据资料"
-  bool compensated = true;          // "补偿後数据值"
-  bool barChart = true;             // "经络虚实分析图-长条"
-  bool slopeChart = false;          // "经络虚实分析图-斜率曲线"
-  bool compositionChart = false;    // "能量组成指标分析图  - E.C.I."
-  bool balanceChart = false;        // "能量平衡分析图"
-  bool fiveElementChart = false;    // "五行分析图 (整合)"
-  bool bodyEnergy = true;           // "身体能量状态分析"
-  bool singleMeridian = false;      // "单经络能量辨证"
-  bool ryodoraku = false;           // "良导络辨证"
-  bool treatmentRecord = false;     // "处置记录"
-  bool diet = false;                // "养生食疗建议"
-  bool expertProgrammes = false;    // "专家疗程建议"
-  bool colour = true;               // "彩色" (else "单色")
-  bool smallType = false;           // "小型" (else "正常")
-  bool headerMargin = false;        // "页首空间"
-  bool marginFirstPageOnly = false; // "第一页" (else "每一页")
-  double marginMm = 20;             // the header margin in millimetres
-};
 
 // The deciphered reference texts of one topic (meridian 1..12, index 13..17).
 struct ReportTopic {
@@ -76,8 +51,21 @@ struct AnalysisReportData {
   QList<ReportListEntry> singleMeridian, diet;
   QHash<int, ReportTopic> topics;
   QList<ReportProgramme> expert;
-  AnalysisReportOptions options;
+  PrintOptions options;
 };
+
+class AdviceSource;
+struct AdviceLists;
+class AnalysisSession;
+class Context;
+
+// The entries of the advice lists with the texts the report prints of them.
+void FillReportAdvice(AnalysisReportData &data, const AdviceSource &advice, const AdviceLists &lists);
+// What "打  印" prints of the analysis window's measurement: the session's
+// shown measurement, analysis and advice, the context's subject, settings
+// and tables, the options and notes as the window's controls hold them.
+AnalysisReportData AnalysisReportDataOf(const Context &ctx, const AnalysisSession &session,
+                                        const PrintOptions &options, const QString &notes);
 
 // "SOVA Analysis Report_" + the trimmed subject number.
 QString AnalysisReportTitle(const Subject &subject);

@@ -65,7 +65,7 @@ AnalysisReportData caseA() {
   return d;
 }
 
-void allSections(AnalysisReportOptions &o) {
+void allSections(PrintOptions &o) {
   o.detailed = o.heading = o.subjectData = o.completeSubject = o.measuredData = o.compensated = true;
   o.barChart = o.slopeChart = o.compositionChart = o.balanceChart = o.fiveElementChart = true;
   o.bodyEnergy = o.singleMeridian = o.ryodoraku = o.treatmentRecord = o.diet = o.expertProgrammes = true;

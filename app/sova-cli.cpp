@@ -27,9 +27,7 @@ int main(int argc, char **argv) {
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     QString usage = QStringLiteral("usage: sova-cli COMMAND [OPTIONS]\n\ncommands:\n");
     for (int i = 0; i < count; ++i)
-      usage += QStringLiteral("  %1  %2\n")
-                   .arg(QString::fromLatin1(commands[i].name), -12)
-                   .arg(QString::fromUtf8(commands[i].summary));
+      usage += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(commands[i].name), -12).arg(QString::fromUtf8(commands[i].summary));
     CliPrint(usage);
     return args.isEmpty() ? 2 : 0;
   }

@@ -10,6 +10,7 @@
 #include "link/SimulatedInstrument.h"
 #include "measure/ui/TSodec.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -40,6 +41,16 @@ SlotArray flat(double v) {
   return a;
 }
 
+QByteArray picture() {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
 // A subject ("O'Brien-1", an apostrophe in the number) with three measurements:
 // worked case A (2025-01-01), an unfinished one (2025-02-01) and a flat one
 // (2025-03-01), and the window's current measurement set to one of them.
@@ -52,7 +63,7 @@ struct WindowFixture : AdviceFolder {
                   {{"E1", "代谢调理",
                     {{{"ProCond", Digits({{4, '2'}})}}},
                     {{"ProFn", "1010"}, {"ProPrg1", " viewer "}, {"ProParm1", " guide.pdf "},
-                     {"ProScrp1", "说明文件"}, {"ProScal", true}}}});
+                     {"ProScrp1", "说明文件"}, {"ProScal", true}, {"ProPict", picture()}}}});
     addProgrammes(DbFile::Programme, {{"M1", "同名", {{{"ProCond", Digits({{24, '1'}})}}}, {}},
                                       {"M2", "同名", {{{"ProCond", Digits({{24, '1'}})}}}, {}}});
     open();
@@ -343,6 +354,9 @@ void TestAnalysisWindow::programmes() {
   // label and program buttons by ProFn.
   QCOMPARE(child<QPlainTextEdit>(w, "Memo5")->toPlainText(), QStringLiteral("说明 E1"));
   QCOMPARE(child<QLabel>(w, "PictureScaleLabel")->text(), QStringLiteral("Scale"));
+  auto *picture = child<QLabel>(w, "DBImage1");
+  QCOMPARE(picture->pixmap().size(), QSize(40, 30));
+  QVERIFY(!picture->hasScaledContents()); // at its own scale
   auto *b1 = child<QPushButton>(w, "ProgramButton1");
   QVERIFY(b1->isEnabled());
   QVERIFY(!child<QPushButton>(w, "ProgramButton2")->isEnabled());

@@ -107,6 +107,7 @@ private slots:
   void choosingMeasurements();
   void notesGoToTheShownKey();
   void notesOfAnUnsavedMeasurement();
+  void notesThatCannotBeStored();
   void withoutSubject();
   void adviceListsEcho();
   void programmes();
@@ -273,6 +274,29 @@ void TestAnalysisWindow::notesOfAnUnsavedMeasurement() {
     memosAfter += m.MEMO1 + u'|';
   QCOMPARE(memosAfter, memosBefore);
   QCOMPARE(int(MeasurementsOf(f.working(), f.number).size()), rowsBefore);
+}
+
+void TestAnalysisWindow::notesThatCannotBeStored() {
+  WindowFixture f;
+  TSoany w(f.ctx);
+  w.show();
+  auto *history = child<QTableWidget>(w, "DBAdvGrid1");
+  QString err;
+  QVERIFY(DeleteMeasurement(f.working(), f.caseA, &err)); // gone meanwhile
+  child<QPlainTextEdit>(w, "Memo4")->setPlainText(QStringLiteral("不可遗失"));
+  f.prompter.clear();
+  history->setCurrentCell(0, 0);
+  // Told in Chinese; the window stays on the measurement the notes belong to.
+  QCOMPARE(f.prompter.questions().size(), 1);
+  QVERIFY(f.prompter.questions().at(0).text.startsWith(QStringLiteral("处置记录未能储存")));
+  QCOMPARE(history->currentRow(), 2);
+  QCOMPARE(w.session().shownKey(), f.caseA);
+  QCOMPARE(w.notesText(), QStringLiteral("不可遗失"));
+  QVERIFY(w.session().notesChanged());
+  w.close();
+  // Closing tries again and says so again; the current notes keep the text.
+  QCOMPARE(f.prompter.questions().size(), 2);
+  QCOMPARE(f.ctx.CurrentMeasurement.Note, QStringList({"不可遗失"}));
 }
 
 void TestAnalysisWindow::withoutSubject() {

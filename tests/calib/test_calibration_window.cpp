@@ -40,6 +40,7 @@ private slots:
     f.ctx.settings.StdReference0 = 3800;
     TSoDgcF w(f.ctx);
     w.show();
+    QCoreApplication::processEvents(); // the window reads the instrument once shown
     QCOMPARE(w.objectName(), QStringLiteral("SoDgcF"));
     QCOMPARE(w.windowTitle(), QStringLiteral("DCS 数位校准"));
     const char *captions[5] = {"", "开始校准", "停止校准", "音  效", "离  开"};
@@ -67,6 +68,7 @@ private slots:
     f.sim.setOperator(std::make_unique<DemoOperator>(5));
     TSoDgcF w(f.ctx);
     w.show();
+    QCoreApplication::processEvents(); // the window reads the instrument once shown
     // Midway through the measuring phase the window shows the run.
     QString ledDuring, statusDuring;
     bool startDisabled = false, stopEnabled = false;
@@ -103,6 +105,7 @@ private slots:
     CalibrationFixture f;
     TSoDgcF w(f.ctx);
     w.show();
+    QCoreApplication::processEvents(); // the window reads the instrument once shown
     f.clock.callAfter(1500, &w, [&] { w.toolButton(TSoDgcF::StopButton)->click(); });
     w.toolButton(TSoDgcF::StartButton)->click();
     QVERIFY(!w.run().isRunning());
@@ -116,6 +119,7 @@ private slots:
     f.ctx.settings.CalibrationSound = 0;
     TSoDgcF w(f.ctx);
     w.show();
+    QCoreApplication::processEvents(); // the window reads the instrument once shown
     QMenu *menu = w.toolButton(TSoDgcF::SoundButton)->menu();
     QStringList items;
     for (QAction *a : menu->actions())

@@ -283,8 +283,16 @@ void TSoDgcF::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
   if (e->spontaneous())
     return;
-  m_run->FormShow();
   m_buttons[StopButton]->setEnabled(false);
+  // Reading the calibration bytes waits for the instrument: done once the
+  // window's own event loop runs, so a close meanwhile ends it properly.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!m_run->isRunning())
+          m_run->FormShow();
+      },
+      Qt::QueuedConnection);
 }
 
 QSize TSoDgcF::chartSize() const {

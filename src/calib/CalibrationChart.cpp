@@ -36,18 +36,23 @@ BalanceChartFrame MakeCalibrationChartFrame(int width, int height) {
   f.lines.append({QLine(right, bottom, left, bottom), frameColour, 2, Qt::SolidLine});
   f.lines.append({QLine(left, bottom, left, 0), frameColour, 2, Qt::SolidLine});
 
-  // Deviation labels, each centred on its grid line and kept inside the chart.
+  // Deviation labels left of the plot, each centred on its grid line; the
+  // centre's label is wider than the margin and sits just above its line.
   const char *const labels[7] = {"+30", "+20", "+10", " 200 uA", "-10", "-20", "-30"};
   for (int i = 0; i <= 6; ++i) {
+    if (i == 3) {
+      f.texts.append({QPoint(left + 1, yc - 14), QString::fromLatin1(labels[i])});
+      continue;
+    }
     const int top = std::clamp(yAt(i / 6.0) - 6, 0, bottom - 12);
-    f.texts.append({QPoint(left - 3, top), QString::fromLatin1(labels[i]), ChartText::Right});
+    f.texts.append({QPoint(left - 4, top), QString::fromLatin1(labels[i]), ChartText::Right});
   }
   // Time labels every 0.25 s; the total at the right end.
   f.texts.append({QPoint(left, bottom + 2), QStringLiteral("0 Sec")});
   const double spanSec = kCalibrationChartSpanMs / 1000.0;
   for (int k = 1; k <= 5; ++k)
     f.texts.append({QPoint(xAt(k / 6.0), bottom + 2), FormatNumber("%2.2f", k * 0.25), ChartText::Centre});
-  f.texts.append({QPoint(width, bottom + 2), FormatNumber("%2.2f", spanSec), ChartText::Right});
+  f.texts.append({QPoint(width - 3, bottom + 2), FormatNumber("%2.2f", spanSec), ChartText::Right});
   return f;
 }
 

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 struct ButtonSpec {
@@ -101,37 +103,39 @@ void CalibrationMeter::setValue(int value) {
 void CalibrationMeter::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF face(2, 2, width() - 4, height() - 4);
   p.setPen(QPen(QColor(90, 90, 100), 1.5));
   p.setBrush(QColor(250, 248, 236));
-  p.drawRoundedRect(face, 6, 6);
-  // The scale: an arc of 100 degrees around a pivot near the bottom.
-  const QPointF pivot(width() / 2.0, height() - 16.0);
-  const double radius = height() - 34.0;
+  p.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 6, 6);
+  // The scale: 100 degrees of arc around a pivot near the bottom edge.
+  const QPointF pivot(width() / 2.0, height() - 12.0);
+  const double radius = std::min(width() / 2.0 - 5, height() - 30.0);
   auto at = [&](double share, double r) {
     const double a = qDegreesToRadians(140.0 - 100.0 * share);
     return QPointF(pivot.x() + r * std::cos(a), pivot.y() - r * std::sin(a));
   };
   QFont f = p.font();
-  f.setPixelSize(9);
+  f.setPixelSize(8);
   p.setFont(f);
   for (int i = 0; i <= 30; ++i) {
     const double share = i / 30.0;
     const bool major = i % 10 == 0;
-    p.setPen(QPen(i >= 28 ? QColor(200, 30, 30) : QColor(40, 40, 40), major ? 1.6 : 0.8));
-    p.drawLine(at(share, radius), at(share, radius - (major ? 9 : 5)));
+    p.setPen(QPen(i >= 28 ? QColor(200, 30, 30) : QColor(40, 40, 40), major ? 1.4 : 0.7));
+    p.drawLine(at(share, radius), at(share, radius - (major ? 7 : 4)));
     if (major) {
       const QPointF t = at(share, radius + 8);
-      p.drawText(QRectF(t.x() - 16, t.y() - 7, 32, 12), Qt::AlignCenter, QString::number(i * 100));
+      p.drawText(QRectF(t.x() - 14, t.y() - 6, 28, 10), Qt::AlignCenter, QString::number(i * 100));
     }
   }
-  p.setPen(QColor(60, 60, 80));
-  p.drawText(QRectF(0, height() - 30, width(), 14), Qt::AlignCenter, m_caption);
-  p.setPen(QPen(QColor(200, 20, 20), 2));
-  p.drawLine(pivot, at(m_value / 3000.0, radius - 4));
+  f.setPixelSize(10);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(60, 60, 90));
+  p.drawText(QRectF(0, pivot.y() - radius * 0.62, width(), 12), Qt::AlignCenter, m_caption);
+  p.setPen(QPen(QColor(200, 20, 20), 1.8));
+  p.drawLine(pivot, at(m_value / 3000.0, radius - 3));
   p.setBrush(QColor(40, 40, 40));
   p.setPen(Qt::NoPen);
-  p.drawEllipse(pivot, 4, 4);
+  p.drawEllipse(pivot, 3.5, 3.5);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 
 #include <QObject>
+#include <QPageLayout>
 #include <QString>
 #include <array>
 #include <memory>
@@ -84,6 +85,10 @@ public:
   Subject CurrentSubject;
   TrayState tray;
   PrintJob printJob; // the report being printed, watched by the print progress box
+  // The printer and paper chosen in a printer set-up dialog, for every report
+  // of the run; an empty name is the system's default printer.
+  QString PrinterName;
+  QPageLayout PrinterLayout;
 
   // The analysis of the measurement last analysed (the type is the record of
   // the same name).

@@ -1,6 +1,8 @@
 #include "analysis/ui/TSoany.h"
 
+#include "analysis/AnalysisReport.h"
 #include "analysis/IndexGrading.h"
+#include "analysis/ui/PrintAnalysisReport.h"
 #include "base/Clock.h"
 #include "base/Context.h"
 #include "base/DayNumber.h"
@@ -1431,9 +1433,15 @@ void TSoany::RzBitBtn1Click() {
   Q_UNUSED(page);
 }
 
-void TSoany::BitBtn2Click() {}
+void TSoany::BitBtn2Click() {
+  // Options and notes as the controls hold them when printing starts.
+  if (m_session.analysed())
+    PrintAnalysisReport(m_ctx, m_printer, AnalysisReportDataOf(m_ctx, m_session, printOptions(), notesText()), this);
+}
 
-void TSoany::BitBtn3Click() {}
+void TSoany::BitBtn3Click() {
+  m_printer.setup(this);
+}
 
 // --- closing -------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // options), lets the user switch to another stored measurement through the
 // history and keeps the treatment notes. AnalysisSession does the work.
 #include "analysis/AnalysisSession.h"
+#include "base/ui/ReportPrinter.h"
 
 #include <QDialog>
 #include <array>
@@ -103,8 +104,9 @@ public:
   void MarginStepperChanged(int position);
   void MarginUnitChanged(int unit);
   void RzBitBtn1Click();
-  void BitBtn2Click();
-  void BitBtn3Click();
+  void BitBtn2Click(); // "打  印": the report (PrintAnalysisReport)
+  void BitBtn3Click(); // "打印设定": the printer set-up dialog
+  ReportPrinter &reportPrinter() { return m_printer; }
 
 protected:
   void showEvent(QShowEvent *e) override;
@@ -146,6 +148,7 @@ private:
 
   Context &m_ctx;
   AnalysisSession m_session;
+  ReportPrinter m_printer{m_ctx}; // "打  印" and "打印设定"
   bool m_shown = false, m_closed = false;
   bool m_filling = false;  // programmatic changes: no handler effects
   bool m_multiAdviceShown = false;

@@ -23,8 +23,13 @@ ReportPrinter::ReportPrinter(Context &ctx) : m_ctx(ctx) {
 ReportPrinter::~ReportPrinter() = default;
 
 QPrinter &ReportPrinter::printer() {
-  if (!m_printer)
+  if (!m_printer) {
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_ctx.PrinterName.isEmpty())
+      m_printer->setPrinterName(m_ctx.PrinterName);
+    if (m_ctx.PrinterLayout.isValid())
+      m_printer->setPageLayout(m_ctx.PrinterLayout);
+  }
   return *m_printer;
 }
 
@@ -36,7 +41,11 @@ bool ReportPrinter::setup(QWidget *parent) {
   QPrintDialog dialog(&printer(), parent);
   dialog.setWindowTitle(QStringLiteral("打印设定"));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  m_ctx.PrinterName = printer().printerName();
+  m_ctx.PrinterLayout = printer().pageLayout();
+  return true;
 }
 
 ReportPrinter::Outcome ReportPrinter::print(QWidget *parent, const QString &title, const Paint &paint) {
@@ -77,7 +86,7 @@ ReportPrinter::Outcome ReportPrinter::printPdf(QWidget *parent, const QString &t
   if (path.isEmpty())
     return Outcome::Cancelled;
   QPdfWriter pdf(path);
-  SetupReportPdf(pdf, title, m_printer ? m_printer->pageLayout() : QPageLayout());
+  SetupReportPdf(pdf, title, m_ctx.PrinterLayout);
   bool aborted = false;
   const bool started = paint(pdf, [&aborted] { aborted = true; });
   if (aborted) {

@@ -8,6 +8,8 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int ExportCommand(const QStringList &args); // TransferCommand.cpp
+int ImportCommand(const QStringList &args);
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -20,6 +22,8 @@ static const CliCommand kCommands[] = {
     {"measure", "one measurement run against the simulator: --simulate [--trace] ...", MeasureCommand},
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
+    {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},
+    {"import", "read SoTran.mdb: --from DIR [--programmes] [--subjects] (--append|--replace)", ImportCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
 };
 

@@ -10,6 +10,19 @@ bool TableReader::hasColumn(const QString &column) const {
   return columns().contains(column, Qt::CaseInsensitive);
 }
 
+int TableReader::columnIndex(const QString &column) const {
+  const QStringList names = columns();
+  for (int i = 0; i < names.size(); ++i)
+    if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+QVariant TableReader::value(int column) const {
+  const QStringList names = columns();
+  return column >= 0 && column < names.size() ? value(names.at(column)) : QVariant();
+}
+
 bool TableSource::hasTable(const QString &table) const {
   return tableNames().contains(table, Qt::CaseInsensitive);
 }

@@ -2,6 +2,7 @@
 
 #include "link/Link.h"
 #include "records/Database.h"
+#include "records/ui/TSoFile.h"
 #include "shell/AppContext.h"
 #include "base/Branding.h"
 #include "base/Clock.h"
@@ -41,6 +42,9 @@ const ButtonSpec kButtons[13] = {
 TSoForm::TSoForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx) {
   setObjectName(QStringLiteral("SoForm"));
   buildUi();
+  m_factories[Files] = [](AppContext &c, QWidget *p) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TSoFile>(c, p);
+  };
 
   // 1. Branding texts.
   setWindowTitle(Branding::Title() + QStringLiteral(" So-10 ") + Branding::Suffix());

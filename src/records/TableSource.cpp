@@ -1,7 +1,7 @@
 #include "records/TableSource.h"
 
 #include "records/Database.h"
-#include "records/JetTableSource.h"
+#include "records/JetChildSource.h"
 #include "records/SqliteTableSource.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ bool TableSource::hasTable(const QString &table) const {
 std::unique_ptr<TableSource> OpenTableSource(const QString &path, QString *error) {
   switch (DetectFileFormat(path)) {
   case FileFormat::Sqlite: return SqliteTableSource::open(path, error);
-  case FileFormat::Jet: return JetTableSource::open(path, error);
+  case FileFormat::Jet: return JetChildSource::open(path, error);
   case FileFormat::Missing:
     if (error)
       *error = QStringLiteral("数据库文件 %1 不存在。").arg(QDir::toNativeSeparators(path));

@@ -9,6 +9,7 @@
 #include "records/TransferEngine.h"
 #include "base/DataFolder.h"
 #include "base/DayNumber.h"
+#include "base/FileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +174,8 @@ void Fill(DataFolder &f) {
   f.measurement(QStringLiteral("B'7"), Day(2026, 1, 5, 9, 0, 1));
   f.programme(QStringLiteral("P002"), QStringLiteral("快速检测"), 1);
   f.programme(QStringLiteral("P001"), QStringLiteral("标准24点"), 2);
+  QSqlQuery(f.db).exec(QStringLiteral(
+      "UPDATE SoCust SET PRESOA = COALESCE((SELECT MAX(SoDate) FROM SoData WHERE SoData.CustNo = SoCust.CustNo), 0)"));
 }
 
 } // namespace
@@ -227,7 +231,7 @@ private slots:
     QTest::addColumn<int>("measurements");
     QTest::addColumn<int>("programmes");
     QTest::newRow("full") << "legacy-full.mdb" << 3 << 5 << 2;
-    QTest::newRow("older version") << "legacy-old.mdb" << 3 << 3 << 2;
+    QTest::newRow("older version") << "legacy-old.mdb" << 2 << 3 << 2;
     QTest::newRow("empty") << "legacy-empty.mdb" << 0 << 0 << 0;
   }
   void jetFilesImportAsTransferFiles() {

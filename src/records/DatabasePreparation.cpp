@@ -65,6 +65,7 @@ const std::vector<ConvertedTable> &convertedTables() {
 }
 
 constexpr int kMaxNumberLength = 15;
+const QString kConverting = QStringLiteral("S.O.V.A. 数据库转换中，请稍候..");
 
 // Numbers that differ only by letter case or trailing blanks are one number
 // to the program (the editor trims what is typed).
@@ -72,7 +73,7 @@ QString ConversionKey(const QString &custNo) {
   QString n = custNo;
   while (n.endsWith(u' '))
     n.chop(1);
-  return SubjectNumberKey(n);
+  return SubjectNumberMatchKey(n);
 }
 
 // The old file as it was converted: its size and modification time.
@@ -219,13 +220,13 @@ QString DatabasePreparation::RefusedFileName(const QDateTime &when) {
   return QStringLiteral("sova_无法读取_%1.mdb").arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
 }
 
-void DatabasePreparation::showProgress(qint64 done, qint64 total, bool force) {
+void DatabasePreparation::showProgress(qint64 tableDone, qint64 tableRows, qint64 done, qint64 total, bool force) {
   // The window follows the rows without paying for a repaint per row.
   if (!force && m_ctx.clock().elapsedSince(m_lastShown) < 100)
     return;
   m_lastShown = m_ctx.clock().tick();
-  m_view.setProgress(int(done * 100 / (total + 1)));
-  m_view.setStatusText(QStringLiteral("S.O.V.A. 数据库转换中，请稍候.. %1 / %2").arg(done).arg(total));
+  m_view.setProgress(int(tableDone * 100 / (tableRows + 1)));
+  m_view.setStatusText(kConverting + QStringLiteral(" %1 / %2").arg(done).arg(total));
   m_ctx.clock().processPending();
 }
 
@@ -242,7 +243,7 @@ bool DatabasePreparation::ConvertOldDatabase() {
 
   m_view.setLightOn(3, true);
   m_view.setRowLabel(QStringLiteral("DBT Prog:"));
-  m_view.setStatusText(QStringLiteral("S.O.V.A. 数据库转换中，请稍候.."));
+  m_view.setStatusText(kConverting);
 
   QString error;
   // Converted before the process ended: only the move to the backup is left.
@@ -258,6 +259,11 @@ bool DatabasePreparation::ConvertOldDatabase() {
   }
 
   QString told;
+  // The counts follow the rows while they are copied; the text stays after.
+  struct StatusBack {
+    StartupView &view;
+    ~StatusBack() { view.setStatusText(kConverting); }
+  } statusBack{m_view};
   if (interrupted)
     told = QStringLiteral("上次启动时旧数据库 %1 的转换没有完成（未完成的部分已清除），这次重新转换。\n")
                .arg(QFileInfo(oldPath).fileName());
@@ -447,7 +453,8 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
   const bool subjects = t == 0, measurements = t == 1;
   const int custNo = subjects || measurements ? copy.field(QStringLiteral("CustNo")) : -1;
   qint64 row = 0;
-  showProgress(*done, total, true);
+  const qint64 rows = source.rowCount();
+  showProgress(0, rows, *done, total, true);
   while (source.next()) {
     copy.read(source);
     ++row;
@@ -489,13 +496,13 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
       return false;
     }
     ++*done;
-    showProgress(*done, total);
+    showProgress(row, rows, *done, total);
   }
   if (!source.errorText().isEmpty()) {
     *error = source.errorText();
     return false;
   }
-  showProgress(*done, total, true);
+  showProgress(row, rows, *done, total, true);
   return true;
 }
 

@@ -65,7 +65,8 @@ private:
   bool finishMove(const QString &oldPath, QString *error);
   bool renameFile(const QString &from, const QString &to, QString *error);
   void report(const QString &text);
-  void showProgress(qint64 done, qint64 total, bool force = false);
+  // The bar follows the table's rows (done / (rows + 1)), the text all rows.
+  void showProgress(qint64 tableDone, qint64 tableRows, qint64 done, qint64 total, bool force = false);
 
   Context &m_ctx;
   StartupView &m_view;

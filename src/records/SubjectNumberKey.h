@@ -4,7 +4,7 @@
 // (its CustNo columns compare without regard to ASCII letter case).
 #include <QString>
 
-inline QString SubjectNumberKey(const QString &custNo) {
+inline QString SubjectNumberMatchKey(const QString &custNo) {
   QString key = custNo;
   for (QChar &c : key)
     if (c >= u'A' && c <= u'Z')

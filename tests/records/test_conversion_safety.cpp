@@ -4,6 +4,7 @@
 #include "records/DatabasePreparation.h"
 #include "records/DbSchema.h"
 #include "records/RecordStore.h"
+#include "records/TableSource.h"
 #include "shell/AppContext.h"
 #include "base/Clock.h"
 #include "base/DayNumber.h"
@@ -166,6 +167,37 @@ private slots:
     const QString told = s.prompter.questions().at(0).text;
     for (const char *line : {"[A1] → [A1~2]", "[B2] → [B2~2]", "[C3] → [C3~2]", "[abcdefghijklmno] → [abcdefghijklm~2]"})
       QVERIFY2(told.contains(QString::fromUtf8(line)), qPrintable(told));
+  }
+
+  // Whatever happens to the reading process, the program hears of it as a
+  // file that cannot be read.
+  void aReaderThatDiesIsToldAsAnUnreadableFile_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("crash") << "kill -SEGV $$";
+    QTest::newRow("garbage") << "echo garbage";
+    QTest::newRow("silent exit") << "exit 3";
+  }
+  void aReaderThatDiesIsToldAsAnUnreadableFile() {
+    QFETCH(QString, script);
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    QFile r(reader);
+    QVERIFY(r.open(QIODevice::WriteOnly));
+    r.write("#!/bin/sh\n" + script.toUtf8() + '\n');
+    r.close();
+    r.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = dir.filePath(QStringLiteral("sova.mdb"));
+    QFile jet(file);
+    QVERIFY(jet.open(QIODevice::WriteOnly));
+    jet.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(8192, '\0'));
+    jet.close();
+    qputenv("SOVA_JETREAD", reader.toLocal8Bit());
+    QString error;
+    const bool opened = OpenTableSource(file, &error) != nullptr;
+    qunsetenv("SOVA_JETREAD");
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(file)) && error.contains(QStringLiteral("无法读取")),
+             qPrintable(error));
   }
 };
 

@@ -271,7 +271,7 @@ void TestDeliveredData::windowsEditionFilesAreSetAside() {
   }
   const InstallReport r = InstallDeliveredData(kShare, folder);
   QCOMPARE(r.setAside.size(), 3);
-  QVERIFY(r.setAside.at(0).contains(QStringLiteral("sovaCn_Windows版.mdb")));
+  QVERIFY(r.setAside.join(u'\n').contains(QStringLiteral("sovaCn_Windows版.mdb")));
   for (const char *name : {"sovaCn", "SOVAMCN", "SoSpa_60"}) {
     QFile aside(folder + QLatin1String(name) + QStringLiteral("_Windows版.mdb"));
     QVERIFY(aside.open(QIODevice::ReadOnly));

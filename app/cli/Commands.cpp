@@ -10,6 +10,7 @@ int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
 int ExportCommand(const QStringList &args); // TransferCommand.cpp
 int ImportCommand(const QStringList &args);
+int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -25,6 +26,7 @@ static const CliCommand kCommands[] = {
     {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},
     {"import", "read SoTran.mdb: --from DIR [--programmes] [--subjects] (--append|--replace)", ImportCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
+    {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
 };
 
 const CliCommand *CliCommands(int *count) {

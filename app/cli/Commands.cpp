@@ -8,8 +8,12 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+<<<<<<< HEAD
 int ExportCommand(const QStringList &args); // TransferCommand.cpp
 int ImportCommand(const QStringList &args);
+=======
+int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
+>>>>>>> main
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.
@@ -21,6 +25,7 @@ static const CliCommand kCommands[] = {
     {"db-check", "check the database files: [--data-dir DIR] [FILE...]", DbCheckCommand},
     {"analyze", "analyse measurements, print the results as JSON", AnalyzeCommand},
     {"measure", "one measurement run against the simulator: --simulate [--trace] ...", MeasureCommand},
+    {"calibrate", "one calibration run against the simulator: --simulate [--trace] ...", CalibrateCommand},
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},

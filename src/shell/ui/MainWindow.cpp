@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/Launcher.h"
 #include "base/ui/Icons.h"
+#include "calib/ui/TSoDgcF.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +45,9 @@ TSoForm::TSoForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(
   buildUi();
   m_factories[Files] = [](AppContext &c, QWidget *p) -> std::unique_ptr<QDialog> {
     return std::make_unique<TSoFile>(c, p);
+  };
+  m_factories[Calibrate] = [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TSoDgcF>(c, parent);
   };
 
   // 1. Branding texts.

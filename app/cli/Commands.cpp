@@ -8,12 +8,9 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
-<<<<<<< HEAD
 int ExportCommand(const QStringList &args); // TransferCommand.cpp
 int ImportCommand(const QStringList &args);
-=======
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
->>>>>>> main
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.

@@ -6,6 +6,7 @@
 #include "analysis/MeridianCharts.h"
 #include "base/DataFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 

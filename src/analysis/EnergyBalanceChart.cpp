@@ -78,10 +78,6 @@ QImage TransparentBackground(const QImage &picture) {
 
 namespace {
 
-QRect byCorners(double x1, double y1, double x2, double y2) {
-  return QRect(QPoint(ChartRound(x1), ChartRound(y1)), QPoint(ChartRound(x2), ChartRound(y2)));
-}
-
 // A vertical band bar: the whole bar strong, the mild and normal bands over it,
 // each outlined in its own colour; then the orange and black frames.
 void drawBandBar(ChartScene &sc, double x1, double x2, double top, double bottom, double mildTop, double mildBottom,
@@ -118,7 +114,6 @@ ChartScene MakeEnergyBalanceChart(const AnalysisResult &r, const MeridianModel &
   const EnergyBalanceFrame f = MakeEnergyBalanceFrame(area);
   const double Wp = f.Wp, Hp = f.Hp, m = f.m, fw = f.fw, fh = f.fh;
   const double ax = m + fw / 2, ay = m + fh / 2; // the crossing, ratio 1.0
-  const int rWp = ChartRound(Wp), rHp = ChartRound(Hp);
 
   if (!background.isNull())
     sc.picture(QPoint(ChartRound(ax - background.width() / 2.0), ChartRound(ay - background.height() / 2.0 + 10)),
@@ -254,7 +249,5 @@ ChartScene MakeEnergyBalanceChart(const AnalysisResult &r, const MeridianModel &
           kChartNavy);
   sc.text(Wp + 100, ChartRound(Hp + 32),
           QStringLiteral("自律神经 : ") + FormatNumber("%1.2f", r.MaxGroupMean / r.MinGroupMean), kChartNavy);
-  (void)rWp;
-  (void)rHp;
   return sc;
 }

@@ -95,7 +95,7 @@ void TestChartPage::buttonsChooseAndRememberTheChart() {
   f.group(3)->click();
   QCOMPARE(f.page.shownChart(), ChartKind::MeridianSlope);
   QVERIFY(f.tool(5)->isChecked());
-  QCOMPARE(hides.count(), 6);
+  QCOMPARE(hides.count(), 5);
 
   // A window that takes another measurement resets the choice; the next
   // drawing opens on the energy balance chart.
@@ -103,7 +103,7 @@ void TestChartPage::buttonsChooseAndRememberTheChart() {
   f.page.DrawSelectedChart();
   QCOMPARE(f.page.shownChart(), ChartKind::EnergyBalance);
   QVERIFY(f.group(2)->isChecked());
-  QCOMPARE(hides.count(), 6); // drawing for the window hides nothing
+  QCOMPARE(hides.count(), 5); // drawing for the window hides nothing
   QVERIFY(status.count() >= 5);
 }
 

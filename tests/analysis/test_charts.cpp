@@ -138,11 +138,13 @@ void TestCharts::barChartOnCaseA() {
   QCOMPARE(f.W, 915);
   QCOMPARE(f.Y0, 277);
   for (int k = 1; k <= 24; ++k) {
-    const int slot = k; // table order: bar k is slot k
+    // Bar 2i−1 is the left slot of pair i, bar 2i its right slot.
+    const SlotPair &pair = model.OrderPairs[std::size_t((k + 1) / 2)];
+    const int slot = k % 2 ? pair.left : pair.right;
     const ChartItem bar = barOf(sc, f, k);
     QVERIFY2(bar.kind == ChartItem::Rect, qPrintable(QString::number(k)));
     const int y = DeviationY(f, r.Deviation[std::size_t(slot)]);
-    QCOMPARE(r.Deviation[std::size_t(slot)] >= 0 ? bar.box.top() : bar.box.bottom(), y);
+    QVERIFY2((r.Deviation[std::size_t(slot)] >= 0 ? bar.box.top() : bar.box.bottom()) == y, qPrintable(QStringLiteral("bar %1: %2 %3 %4 %5").arg(k).arg(bar.box.top()).arg(bar.box.bottom()).arg(y).arg(r.Deviation[std::size_t(slot)])));
     // Only point 22 is graded (1) in case A.
     QCOMPARE(bar.fill, slot == 22 ? model.GradeColourMild : model.GradeColourNormal);
   }
@@ -252,7 +254,13 @@ void TestCharts::orderModeOneDrawsInMeasuringOrder() {
   QCOMPARE(v6->pen.colour, kChartOlive);
   QCOMPARE(v12->textY, t.Y0 + 30);
   QCOMPARE(v12->pen.colour, kChartRed);
-  QCOMPARE(findText(eci, QStringLiteral("9.0"))->pen.colour, QColor(53, 210, 45));
+  int greens = 0;
+  for (const ChartItem &i : eci.items)
+    if (i.kind == ChartItem::Text && i.text == u"9.0" && i.font.bold) {
+      QCOMPARE(i.pen.colour, QColor(53, 210, 45));
+      ++greens;
+    }
+  QCOMPARE(greens, 22);
 }
 
 void TestCharts::slopeChart() {

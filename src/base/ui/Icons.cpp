@@ -139,7 +139,7 @@ void drawGlyph(QPainter &p, ToolGlyph g, int number) {
       const qreal r = i % 3 == 1 ? 15 : i % 2 ? 19 : 22;
       p.drawPie(QRectF(32 - r, 32 - r, 2 * r, 2 * r), (90 - 30 * i) * 16 - 26 * 16, 26 * 16);
     }
-    p.setBrush(tileColour(glyph));
+    p.setBrush(tileColour(g));
     p.drawEllipse(QPointF(32, 32), 6, 6);
     break;
   case ToolGlyph::ChartBars:

@@ -13,10 +13,10 @@ class QLabel;
 class QToolButton;
 class QPushButton;
 
-class ChartPage : public QWidget {
+class AnalysisChartPage : public QWidget {
   Q_OBJECT
 public:
-  explicit ChartPage(Context &ctx, QWidget *parent = nullptr);
+  explicit AnalysisChartPage(Context &ctx, QWidget *parent = nullptr);
 
   // Brings the buttons into line with ChartGroup and ChartChoice and redraws;
   // the window calls it whenever it shows a measurement.

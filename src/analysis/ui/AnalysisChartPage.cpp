@@ -1,4 +1,4 @@
-#include "analysis/ui/ChartPage.h"
+#include "analysis/ui/AnalysisChartPage.h"
 
 #include "base/Clock.h"
 #include "base/Context.h"
@@ -57,7 +57,7 @@ QIcon chartIcon(int image) {
 // PaintBox1: draws the chart anew on every paint, at its present size.
 class ChartPaintBox : public QWidget {
 public:
-  explicit ChartPaintBox(ChartPage *page) : QWidget(page), m_page(page) {
+  explicit ChartPaintBox(AnalysisChartPage *page) : QWidget(page), m_page(page) {
     setObjectName(QStringLiteral("PaintBox1"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(400, 300);
@@ -79,10 +79,10 @@ protected:
   }
 
 private:
-  ChartPage *m_page;
+  AnalysisChartPage *m_page;
 };
 
-ChartPage::ChartPage(Context &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
+AnalysisChartPage::AnalysisChartPage(Context &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
   auto *top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   const char *groupCaptions[3] = {"整合分析图", "经络分析图", "五行分析图"};
@@ -145,20 +145,20 @@ ChartPage::ChartPage(Context &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx
   setBlinkColour(true);
 }
 
-void ChartPage::groupClicked(int group) {
+void AnalysisChartPage::groupClicked(int group) {
   emit chartButtonClicked();
   m_ctx.ChartGroup = group;
   DrawSelectedChart();
 }
 
-void ChartPage::choiceClicked(int choice) {
+void AnalysisChartPage::choiceClicked(int choice) {
   emit chartButtonClicked();
   if (m_ctx.ChartGroup >= 1 && m_ctx.ChartGroup <= 6)
     m_ctx.ChartChoice[std::size_t(m_ctx.ChartGroup)] = choice;
   DrawSelectedChart();
 }
 
-void ChartPage::DrawSelectedChart() {
+void AnalysisChartPage::DrawSelectedChart() {
   for (QToolButton *t : m_toolButtons)
     t->setChecked(false);
   const bool low = m_ctx.AnalysisResult.LowEnergy && ChartDrawable(m_ctx.AnalysisResult);
@@ -201,7 +201,7 @@ void ChartPage::DrawSelectedChart() {
   m_paintBox->update();
 }
 
-ChartScene ChartPage::currentScene() {
+ChartScene AnalysisChartPage::currentScene() {
   ChartScene sc;
   if (m_state.chart == ChartKind::None || !ChartDrawable(m_ctx.AnalysisResult))
     return sc;
@@ -219,16 +219,16 @@ ChartScene ChartPage::currentScene() {
   return MakeChart(m_state.chart, data, m_paintBox->size());
 }
 
-void ChartPage::paintChart(QPainter &painter) { PaintChartScene(painter, currentScene()); }
+void AnalysisChartPage::paintChart(QPainter &painter) { PaintChartScene(painter, currentScene()); }
 
-void ChartPage::setStatus(const QString &text) {
+void AnalysisChartPage::setStatus(const QString &text) {
   if (text == m_status)
     return;
   m_status = text;
   emit statusTextChanged(text);
 }
 
-void ChartPage::blink() {
+void AnalysisChartPage::blink() {
   if (m_lowEnergy->isHidden()) {
     m_blinking = false;
     m_blinkOn = true;
@@ -240,7 +240,7 @@ void ChartPage::blink() {
   m_ctx.clock().callAfter(kBlinkMs, this, [this] { blink(); });
 }
 
-void ChartPage::setBlinkColour(bool on) {
+void AnalysisChartPage::setBlinkColour(bool on) {
   QPalette p = m_lowEnergy->palette();
   p.setColor(QPalette::WindowText, on ? QColor(255, 0, 0) : QColor(255, 0, 0, 60));
   m_lowEnergy->setPalette(p);

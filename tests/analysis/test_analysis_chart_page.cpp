@@ -1,7 +1,7 @@
 // The chart page of the analysis window: group and tool buttons, the shared
 // chart choice, the low energy warning, the title and the paint area.
 #include "analysis/Analysis.h"
-#include "analysis/ui/ChartPage.h"
+#include "analysis/ui/AnalysisChartPage.h"
 #include "base/Clock.h"
 #include "base/Context.h"
 
@@ -21,7 +21,7 @@ struct Fixture {
   QTemporaryDir dir;
   VirtualClock clock;
   Context ctx{&clock};
-  ChartPage page{ctx};
+  AnalysisChartPage page{ctx};
 
   Fixture() {
     ctx.dataFolder = dir.path() + u'/';
@@ -40,7 +40,7 @@ struct Fixture {
 
 } // namespace
 
-class TestChartPage : public QObject {
+class TestAnalysisChartPage : public QObject {
   Q_OBJECT
 private slots:
   void buttonsChooseAndRememberTheChart();
@@ -48,13 +48,13 @@ private slots:
   void paintAreaDrawsAtItsSizeAndSaysOnceThatThePictureIsMissing();
 };
 
-void TestChartPage::buttonsChooseAndRememberTheChart() {
+void TestAnalysisChartPage::buttonsChooseAndRememberTheChart() {
   Fixture f;
-  QSignalSpy hides(&f.page, &ChartPage::chartButtonClicked);
-  QSignalSpy status(&f.page, &ChartPage::statusTextChanged);
+  QSignalSpy hides(&f.page, &AnalysisChartPage::chartButtonClicked);
+  QSignalSpy status(&f.page, &AnalysisChartPage::statusTextChanged);
   // Every chart button hides the history grid before it changes anything.
   int choiceAtHide = -1;
-  connect(&f.page, &ChartPage::chartButtonClicked, &f.page, [&] { choiceAtHide = f.ctx.ChartChoice[1]; });
+  connect(&f.page, &AnalysisChartPage::chartButtonClicked, &f.page, [&] { choiceAtHide = f.ctx.ChartChoice[1]; });
 
   f.page.DrawSelectedChart();
   QCOMPARE(f.page.shownChart(), ChartKind::EnergyBalance);
@@ -107,7 +107,7 @@ void TestChartPage::buttonsChooseAndRememberTheChart() {
   QVERIFY(status.count() >= 5);
 }
 
-void TestChartPage::lowEnergyWarningAboveEveryChart() {
+void TestAnalysisChartPage::lowEnergyWarningAboveEveryChart() {
   Fixture f;
   f.page.DrawSelectedChart();
   QVERIFY(!f.child<QWidget>("ALed2")->isVisible());
@@ -136,10 +136,10 @@ void TestChartPage::lowEnergyWarningAboveEveryChart() {
   QVERIFY(!f.child<QWidget>("ALed2")->isVisible());
 }
 
-void TestChartPage::paintAreaDrawsAtItsSizeAndSaysOnceThatThePictureIsMissing() {
+void TestAnalysisChartPage::paintAreaDrawsAtItsSizeAndSaysOnceThatThePictureIsMissing() {
   Fixture f;
-  QSignalSpy status(&f.page, &ChartPage::statusTextChanged);
-  QSignalSpy clicks(&f.page, &ChartPage::paintAreaClicked);
+  QSignalSpy status(&f.page, &AnalysisChartPage::statusTextChanged);
+  QSignalSpy clicks(&f.page, &AnalysisChartPage::paintAreaClicked);
   f.page.DrawSelectedChart();
   QWidget *area = f.child<QWidget>("PaintBox1");
   QVERIFY(area);
@@ -167,5 +167,5 @@ void TestChartPage::paintAreaDrawsAtItsSizeAndSaysOnceThatThePictureIsMissing() 
   QCOMPARE(clicks.count(), 1);
 }
 
-QTEST_MAIN(TestChartPage)
-#include "test_chart_page.moc"
+QTEST_MAIN(TestAnalysisChartPage)
+#include "test_analysis_chart_page.moc"

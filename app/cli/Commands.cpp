@@ -10,6 +10,7 @@ int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
 int ExportCommand(const QStringList &args); // TransferCommand.cpp
 int ImportCommand(const QStringList &args);
+int ChartCommand(const QStringList &args); // ChartCommand.cpp
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
@@ -28,6 +29,8 @@ static const CliCommand kCommands[] = {
     {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},
     {"import", "read SoTran.mdb: --from DIR [--programmes] [--subjects] (--append|--replace)", ImportCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
+    {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
+     ChartCommand, true},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
 };
 

@@ -42,7 +42,28 @@ bool CatalogueReadable(MdbHandle *mdb, qint64 fileSize) {
   entry.table_pg = 2;
   qstrncpy(entry.object_name, "MSysObjects", sizeof entry.object_name);
   MdbTableDef *def = mdb_read_table(&entry);
-  const bool ok = HasUsageMap(def);
+  bool ok = HasUsageMap(def) && mdb_read_columns(def) && def->columns->len == def->num_cols;
+  // libmdb turns the catalogue's values into text with readers that trust
+  // the column definitions; the real catalogue has whole numbers, texts,
+  // dates and long values only, each fixed one inside a page.
+  for (guint i = 0; ok && i < def->columns->len; ++i) {
+    const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(def->columns, i));
+    switch (col->col_type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_DATETIME:
+    case MDB_TEXT:
+    case MDB_BINARY:
+    case MDB_MEMO:
+    case MDB_OLE: break;
+    default: ok = false;
+    }
+    if (col->is_fixed && (col->fixed_offset < 0 || col->col_size < 0 ||
+                          col->fixed_offset + col->col_size > int(mdb->fmt->pg_size)))
+      ok = false;
+  }
   if (def)
     mdb_free_tabledef(def);
   return ok;

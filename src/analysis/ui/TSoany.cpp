@@ -119,7 +119,7 @@ QTableWidget *historyGrid(const char *name) {
 // --- small widgets -------------------------------------------------------------------
 
 GradeBar::GradeBar(QWidget *parent) : QWidget(parent), m_colour(kGreen) {
-  setMinimumSize(150, 16);
+  setMinimumSize(100, 20);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -278,7 +278,7 @@ QWidget *TSoany::buildBodyPage() {
   // The five index rows.
   auto *indices = new QGridLayout;
   indices->setHorizontalSpacing(6);
-  indices->setVerticalSpacing(6);
+  indices->setVerticalSpacing(14);
   for (int i = 1; i <= 5; ++i) {
     const size_t k = size_t(i);
     auto *caption = label(IndexCaption(i), nullptr, "font-weight: bold; color: #103080;");

@@ -46,7 +46,7 @@ bool isUnder(const QString &path, const QString &dir) {
 } // namespace
 
 QString DeliveredPictureFolder() { return QStringLiteral("Data"); }
-QString BalanceBackgroundFileName() { return QStringLiteral("sobkmg.msi"); }
+// BalanceBackgroundFileName() is defined once, with the chart that draws on it (analysis/ChartSelection.cpp).
 
 QStringList DeliveredFileNames() {
   QStringList names = {QStringLiteral("SoSpa_60.mdb"), QStringLiteral("sovaCn.mdb"), QStringLiteral("sovaMCn.mdb")};

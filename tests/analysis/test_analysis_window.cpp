@@ -5,6 +5,7 @@
 // and the measurement counter after the window closes.
 #include "AdviceFixture.h"
 #include "analysis/IndexGrading.h"
+#include "analysis/ui/AnalysisChartPage.h"
 #include "analysis/ui/TSoany.h"
 #include "base/SettingsFile.h"
 #include "link/SimulatedInstrument.h"
@@ -522,6 +523,19 @@ void TestAnalysisWindow::pageAndStatusLine() {
     w.pages()->setCurrentIndex(1);
     auto *grid2 = child<QTableWidget>(w, "DBAdvGrid2");
     QVERIFY(!grid2->isVisible());
+    child<QPushButton>(w, "RzBitBtn1")->click();
+    QVERIFY(grid2->isVisible());
+    // The chart page opens on the energy balance chart; every chart button
+    // hides the grid first.
+    auto *charts = qobject_cast<AnalysisChartPage *>(w.chartPageWidget());
+    QVERIFY(charts);
+    QCOMPARE(charts->shownChart(), ChartKind::EnergyBalance);
+    child<QPushButton>(w, "RzBitBtn3")->click();
+    QVERIFY(!grid2->isVisible());
+    QCOMPARE(charts->shownChart(), ChartKind::MeridianBars);
+    QCOMPARE(f.ctx.ChartGroup, 2);
+    if (const QString shots = qEnvironmentVariable("SOVA_SHOT_DIR"); !shots.isEmpty())
+      w.grab().save(shots + QStringLiteral("/analysis-chart-page.png"));
     child<QPushButton>(w, "RzBitBtn1")->click();
     QVERIFY(grid2->isVisible());
     w.pages()->setCurrentIndex(5);

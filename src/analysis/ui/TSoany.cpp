@@ -1,6 +1,7 @@
 #include "analysis/ui/TSoany.h"
 
 #include "analysis/IndexGrading.h"
+#include "analysis/ui/AnalysisChartPage.h"
 #include "base/Clock.h"
 #include "base/Context.h"
 #include "base/DayNumber.h"
@@ -444,6 +445,14 @@ QWidget *TSoany::buildChartPage() {
     if (!m_filling)
       DBAdvGrid1SelectionChanged(r);
   });
+  auto *charts = new AnalysisChartPage(m_ctx);
+  setChartPageWidget(charts);
+  connect(charts, &AnalysisChartPage::chartButtonClicked, m_history2, &QWidget::hide);
+  connect(charts, &AnalysisChartPage::paintAreaClicked, m_history2, &QWidget::hide);
+  connect(charts, &AnalysisChartPage::statusTextChanged, this, [this](const QString &text) {
+    if (m_hint)
+      m_hint->setText(text);
+  });
   return page;
 }
 
@@ -862,7 +871,9 @@ void TSoany::showMeasurement() {
   const bool filling = m_filling;
   m_filling = true;
   fillLists();
-  if (m_chartWidget)
+  if (auto *charts = qobject_cast<AnalysisChartPage *>(m_chartWidget))
+    charts->DrawSelectedChart();
+  else if (m_chartWidget)
     m_chartWidget->update();
   fillFirstPage();
   clearAdviceState();

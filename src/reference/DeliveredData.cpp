@@ -1,4 +1,5 @@
 #include "reference/DeliveredData.h"
+#include "analysis/ChartSelection.h"
 
 #include "reference/BalanceBackground.h"
 #include "reference/DeliveredDatabases.h"
@@ -46,7 +47,6 @@ bool isUnder(const QString &path, const QString &dir) {
 } // namespace
 
 QString DeliveredPictureFolder() { return QStringLiteral("Data"); }
-// BalanceBackgroundFileName() is defined once, with the chart that draws on it (analysis/ChartSelection.cpp).
 
 QStringList DeliveredFileNames() {
   QStringList names = {QStringLiteral("SoSpa_60.mdb"), QStringLiteral("sovaCn.mdb"), QStringLiteral("sovaMCn.mdb")};

@@ -192,11 +192,17 @@ void drawSeries(ChartScene &sc, const SubjectProgress &p, const ProgressTimeAxis
     previous = at;
     havePrevious = true;
   }
+  // Where the points crowd, small squares: as readable, and far cheaper to paint.
+  const bool crowded = p.visits.size() * 8 > box.width();
   for (const ProgressVisit &v : p.visits) {
     if (!v.dated() || !v.analysed)
       continue;
     const QPoint at(ChartRound(axis.x(v.SoDate)), y(value(v)));
-    sc.ellipse(QRect(at - QPoint(3, 3), at + QPoint(3, 3)), {Qt::black, 1}, pointColour(v));
+    const QColor fill = pointColour(v);
+    if (crowded)
+      sc.rect(at.x() - 2, at.y() - 2, at.x() + 2, at.y() + 2, {fill, 1, Qt::NoPen}, fill);
+    else
+      sc.ellipse(QRect(at - QPoint(3, 3), at + QPoint(3, 3)), {Qt::black, 1}, fill);
   }
 }
 
@@ -267,7 +273,7 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
       const int x1 = l.grid.left() + ChartRound(cw * c), x2 = l.grid.left() + ChartRound(cw * (c + 1));
       const int g = v.analysed ? v.result.MeridianGrade[std::size_t(m)] : 0;
       const QColor fill = v.analysed ? GradeColour(model, g) : QColor(220, 220, 220);
-      sc.rect(x1, y1, x2, y2, {cw >= 6 ? QColor(160, 160, 160) : fill, 1}, fill);
+      sc.rect(x1, y1, x2, y2, cw >= 6 ? ChartPen{QColor(160, 160, 160), 1} : ChartPen{fill, 1, Qt::NoPen}, fill);
       if (v.analysed && cw >= 16 && rh >= 12)
         sc.text((x1 + x2) / 2.0, (y1 + y2) / 2 - 7, QString::number(g), Qt::black, -0.5);
     }

@@ -60,10 +60,12 @@ Run history(const QStringList &args) {
           p.readAllStandardError()};
 }
 
+// The visit markers in a chart box: circles, or small squares where they crowd.
 QList<QPointF> pointsIn(const ChartScene &sc, const QRect &box) {
   QList<QPointF> out;
   for (const ChartItem &i : sc.items)
-    if (i.kind == ChartItem::Ellipse && box.contains(i.box.center()))
+    if ((i.kind == ChartItem::Ellipse || (i.kind == ChartItem::Rect && i.box.width() == 5 && i.box.height() == 5)) &&
+        box.contains(i.box.center()))
       out << QPointF(i.box.center());
   return out;
 }
@@ -183,7 +185,7 @@ void TestVisitProgress::chartsWithOneUndatedAndManyVisits() {
   QCOMPARE(gridCells, 300 * 12);
   // The energy points are coloured by the body energy grade.
   for (const ChartItem &i : sc3.items)
-    if (i.kind == ChartItem::Ellipse && l.energy.contains(i.box.center())) {
+    if (i.kind == ChartItem::Rect && i.box.width() == 5 && l.energy.contains(i.box.center())) {
       QVERIFY(i.fill == model.GradeColourNormal || i.fill == model.GradeColourMild ||
               i.fill == model.GradeColourStrong);
     }

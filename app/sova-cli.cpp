@@ -2,10 +2,18 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
+#include <memory>
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+  if (argc > 1 && CliCommandPaints(QString::fromLocal8Bit(argv[1]))) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   QStringList args = QCoreApplication::arguments().mid(1);
   int count = 0;
   const CliCommand *commands = CliCommands(&count);

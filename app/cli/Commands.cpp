@@ -8,6 +8,7 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int CompareReportCommand(const QStringList &args); // CompareReportCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -21,7 +22,14 @@ static const CliCommand kCommands[] = {
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
+    {"compare-report", "comparison report of two stored measurements as PDF: --mkey A [--mkey B] --pdf FILE",
+     CompareReportCommand},
 };
+
+bool CliCommandPaints(const QString &name) {
+  // Reports drawn to PDF need the fonts of a GUI application.
+  return name == u"compare-report";
+}
 
 const CliCommand *CliCommands(int *count) {
   *count = int(sizeof(kCommands) / sizeof(kCommands[0]));

@@ -10,6 +10,9 @@ struct CliCommand {
 };
 
 const CliCommand *CliCommands(int *count);
+// Whether a command paints text (a report to PDF): it then runs in a GUI
+// application on the offscreen platform, which needs no display.
+bool CliCommandPaints(const QString &name);
 
 // A one-line message on standard error and exit status 2.
 int CliUsageError(const QString &message);

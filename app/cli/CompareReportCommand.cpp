@@ -9,6 +9,7 @@
 #include "base/Context.h"
 #include "base/DataFolder.h"
 #include "base/DayNumber.h"
+#include "base/PrintUnits.h"
 #include "base/Prompter.h"
 #include "base/SettingsFile.h"
 #include "cli/Commands.h"
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -33,8 +33,6 @@ const char kUsage[] =
     "measurement B into a one-page PDF; without B the page shows A alone, as it\n"
     "prints before a measurement is chosen. Mode: bars (default) or curve.\n"
     "Prints a JSON summary.\n";
-
-constexpr int kPdfDpi = 600;
 
 QJsonObject sideJson(qint64 mkey, const ComparisonSide &side) {
   QJsonObject o;
@@ -178,17 +176,14 @@ int CompareReportCommand(const QStringList &args) {
           comparison.setCompareChartMode(mode == u"curve" ? kCompareCurve : kCompareBars);
 
           QPdfWriter writer(pdf);
-          writer.setResolution(kPdfDpi);
-          writer.setTitle(kComparisonJobTitle);
-          writer.setCreator(QStringLiteral("So-10"));
-          writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                           QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+          SetupReportPdf(writer, kComparisonJobTitle, QPageLayout());
           QPainter painter;
           if (!painter.begin(&writer)) {
             status = CliUsageError(QStringLiteral("compare-report: cannot write %1")
                                        .arg(QDir::toNativeSeparators(pdf)));
           } else {
-            ::PrintComparisonReport(ctx, painter, MakeComparisonReportData(ctx, comparison), kPdfDpi);
+            ::PrintComparisonReport(ctx, painter, MakeComparisonReportData(ctx, comparison),
+                                    PrintArea::of(writer).dpi);
             painter.end();
             out.insert(QStringLiteral("pdf"), QFileInfo(pdf).absoluteFilePath());
             out.insert(QStringLiteral("mode"), mode);

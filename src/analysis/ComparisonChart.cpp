@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/MeridianModel.h"
+#include "base/PrintUnits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -218,7 +219,7 @@ ComparisonChart PrintComparisonPanel(const MeridianModel &model, int panel, int 
                                      const ComparisonPanelInput &input, int mode) {
   ComparisonChart out;
   Builder b{out, panel};
-  auto mm = [dpi](double x) { return ChartRound(dpi * x / 25.4); };
+  auto mm = [dpi](double x) { return PrintMm(dpi, x); };
   const int top = panel == 1 ? mm(2) : mm(90);
   const int bottom = panel == 1 ? mm(70) - mm(2) : mm(90) + mm(70);
   const int h = bottom - top;

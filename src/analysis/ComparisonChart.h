@@ -52,7 +52,11 @@ struct ComparisonChartItem {
   int slot = 0;        // Value, CurveLine: the slot drawn
   int section = 0;     // report: the section the item belongs to (1..4)
 
-  QRect rect() const { return QRect(line.p1(), line.p2()).normalized(); }
+  // Rect: the two corners, both inside.
+  QRect rect() const {
+    return QRect(QPoint(qMin(line.x1(), line.x2()), qMin(line.y1(), line.y2())),
+                 QPoint(qMax(line.x1(), line.x2()), qMax(line.y1(), line.y2())));
+  }
 };
 using ComparisonChart = QVector<ComparisonChartItem>;
 

@@ -4,6 +4,7 @@
 #include "base/Context.h"
 #include "base/DayNumber.h"
 #include "base/Format.h"
+#include "base/PrintUnits.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -55,7 +56,7 @@ ComparisonReportData MakeComparisonReportData(const Context &ctx, const Comparis
 
 ComparisonChart ComparisonReportLayout(const MeridianModel &model, const ComparisonReportData &data, int dpi,
                                        int pageWidth, const ReportTextMeasure &measure) {
-  auto mm = [dpi](double x) { return ChartRound(dpi * x / 25.4); };
+  auto mm = [dpi](double x) { return PrintMm(dpi, x); };
   const int PW = std::min(pageWidth, 8 * dpi);
   const int LH = mm(1) + measure.xHeight;
   ComparisonChart out;
@@ -164,7 +165,7 @@ bool PrintComparisonReport(Context &ctx, QPainter &painter, const ComparisonRepo
   painter.setBackgroundMode(Qt::TransparentMode);
   // One page whatever the paper: a page taller than the printable area is
   // scaled down to fit it.
-  const int lineHeight = ChartRound(dpi / 25.4) + measure.xHeight;
+  const int lineHeight = PrintMm(dpi, 1) + measure.xHeight;
   const int bottom = ComparisonReportBottom(page, lineHeight);
   if (bottom > device->height() && bottom > 0) {
     const double f = double(device->height()) / bottom;

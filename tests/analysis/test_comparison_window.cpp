@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -137,6 +136,8 @@ private slots:
   void pickingAMeasurementOfAnotherSubject() {
     Folder f;
     TSoCmp w(f.ctx);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     selectSubject(w, QStringLiteral("o'neil"));
     QCOMPARE(w.measurementList()->query().rowCount(), 2);
     QCOMPARE(w.subjectList()->countLabel()->text(), SubjectList::CombinedCountText(4, 2));
@@ -157,12 +158,16 @@ private slots:
     QCOMPARE(text(w, "StaticText27"), LongTimeText(Folder::day(2026, 6, 7, 15, 30)));
     QVERIFY(w.comparison().panel(2).shown);
     // The older measurement, in standard mode.
-    w.measurementList()->setCurrentIndex(w.measurementList()->model()->index(1, 0));
-    QTest::mouseDClick(w.measurementList()->viewport(), Qt::LeftButton, {},
-                       w.measurementList()->visualRect(w.measurementList()->model()->index(1, 3)).center());
+    const QPoint row2 = w.measurementList()->visualRect(w.measurementList()->model()->index(1, 3)).center();
+    QTest::mouseClick(w.measurementList()->viewport(), Qt::LeftButton, {}, row2);
+    QTest::mouseDClick(w.measurementList()->viewport(), Qt::LeftButton, {}, row2);
     QCOMPARE(text(w, "StaticText23"), QStringLiteral("标准电位"));
     QCOMPARE(textColour(w, "StaticText23"), QColor(0, 128, 0));
     QCOMPARE(f.ctx.Compared.ComparedMean, MeanOfPoints(kCaseA));
+    // Enter picks as well.
+    w.measurementList()->setCurrentIndex(w.measurementList()->model()->index(0, 0));
+    QTest::keyClick(w.measurementList(), Qt::Key_Return);
+    QCOMPARE(text(w, "StaticText23"), QStringLiteral("高电位"));
     // The base data stay.
     QCOMPARE(text(w, "StaticText1"), QStringLiteral("12"));
   }
@@ -216,8 +221,8 @@ private slots:
     QTRY_COMPARE(w.activeList(), 1);
   }
 
-  // Printing on the printer chosen (here a PDF file chosen in the set-up),
-  // with the progress box's job started and finished; an abort prints nothing.
+  // Printing on the printer chosen (here one that writes a PDF file), with
+  // the progress box's job started and finished; an abort prints nothing.
   void printingToTheChosenPrinter() {
     Folder f;
     TSoCmp w(f.ctx);
@@ -225,6 +230,7 @@ private slots:
     w.PickCompared();
     QTemporaryDir out;
     const QString pdf = out.path() + QStringLiteral("/cmp.pdf");
+    w.reportPrinter().hasPrinter = [] { return true; };
     w.reportPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
     w.reportPrinter().printer().setOutputFileName(pdf);
     int started = 0, finished = 0;
@@ -235,6 +241,7 @@ private slots:
     });
     connect(&f.ctx.printJob, &PrintJob::finished, this, [&] { ++finished; });
     w.toolButton(1)->click();
+    QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::Printed);
     QCOMPARE(started, 1);
     QCOMPARE(finished, 1);
     QCOMPARE(title, QStringLiteral("S.O.V.A 能量比对数据."));
@@ -245,42 +252,38 @@ private slots:
     QVERIFY(f.prompter.questions().isEmpty());
 
     // "打印中断" while it prints.
-    file.close();
-    QFile::remove(pdf);
     auto abortOnStart = connect(&f.ctx.printJob, &PrintJob::started, this, [&] { f.ctx.printJob.abort(); });
     w.toolButton(1)->click();
     disconnect(abortOnStart);
     QCOMPARE(finished, 2);
-    QVERIFY(f.ctx.printJob.isAborted());
-    QVERIFY(w.reportPrinter().lastPdf().isEmpty());
+    QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::Aborted);
   }
 
   // Without a printer the report is offered as a PDF file.
   void withoutAPrinterAPdfIsOffered() {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-      QSKIP("a printer is installed on this machine");
     Folder f;
     TSoCmp w(f.ctx);
     QTemporaryDir out;
     const QString pdf = out.path() + QStringLiteral("/report.pdf");
     int asked = 0;
-    w.reportPrinter().setPdfChooser([&](QWidget *) {
+    w.reportPrinter().hasPrinter = [] { return false; };
+    w.reportPrinter().choosePdfFile = [&](QWidget *, const QString &) {
       ++asked;
       return pdf;
-    });
+    };
     f.prompter.answer(false); // first: declined, nothing printed
     w.toolButton(1)->click();
+    QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::Cancelled);
     QCOMPARE(f.prompter.questions().size(), 1);
-    QCOMPARE(f.prompter.questions()[0].type, 1);
     QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("PDF")));
     QCOMPARE(asked, 0);
     QVERIFY(!QFile::exists(pdf));
     w.toolButton(1)->click(); // then: yes
+    QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::SavedPdf);
     QCOMPARE(asked, 1);
-    QVERIFY(QFile::exists(pdf));
-    QCOMPARE(w.reportPrinter().lastPdf(), pdf);
-    // The next report tries the printer again.
-    QCOMPARE(w.reportPrinter().printer().outputFormat(), QPrinter::NativeFormat);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5).startsWith("%PDF"));
   }
 
   // The measurement window's "能量比对" opens this window.

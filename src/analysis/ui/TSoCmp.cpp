@@ -6,7 +6,7 @@
 #include "base/DayNumber.h"
 #include "base/Format.h"
 #include "base/ui/Icons.h"
-#include "base/ui/ReportPrinter.h"
+#include "base/PrintUnits.h"
 #include "records/Database.h"
 #include "records/MeasurementQueryModel.h"
 #include "records/RecordStore.h"
@@ -19,9 +19,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QSplitter>
 #include <QStatusBar>
@@ -88,6 +90,11 @@ void showHeaderActive(QTableView *grid, bool active) {
 ComparisonChartBox::ComparisonChartBox(Context &ctx, const Comparison &comparison, QWidget *parent)
     : QWidget(parent), m_ctx(ctx), m_comparison(comparison) {
   setObjectName(QStringLiteral("PaintBox1"));
+  // The chart's texts in the window's small face, so the labels left of the
+  // axis fit their margin.
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
   setMinimumSize(480, 420);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -333,10 +340,15 @@ void TSoCmp::redrawChart() {
 
 void TSoCmp::PrintComparisonReport() {
   const ComparisonReportData data = MakeComparisonReportData(m_ctx, m_comparison);
-  m_printer->print(this, kComparisonJobTitle,
-                   [this, &data](QPainter &painter, int dpi, std::function<void()> abort) {
-                     return ::PrintComparisonReport(m_ctx, painter, data, dpi, std::move(abort));
-                   });
+  m_lastOutcome = m_printer->print(
+      this, kComparisonJobTitle, [this, &data](QPagedPaintDevice &device, std::function<void()> abortHandler) {
+        QPainter painter;
+        if (!painter.begin(&device))
+          return false;
+        if (::PrintComparisonReport(m_ctx, painter, data, PrintArea::of(device).dpi, std::move(abortHandler)))
+          painter.end();
+        return true;
+      });
 }
 
 void TSoCmp::PrinterSetup() {
@@ -352,6 +364,14 @@ void TSoCmp::setActiveList(int list) {
 }
 
 bool TSoCmp::eventFilter(QObject *watched, QEvent *event) {
+  // Enter on a measurement picks it, as a double click does.
+  if (event->type() == QEvent::KeyPress && watched == m_measurements) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      PickCompared();
+      return true;
+    }
+  }
   if (event->type() == QEvent::FocusIn) {
     if (watched == m_subjects->grid())
       setActiveList(1);

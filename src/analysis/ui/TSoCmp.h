@@ -4,6 +4,7 @@
 // two excess/deficiency panels, each against its own mean; printed as the
 // comparison report.
 #include "analysis/Comparison.h"
+#include "base/ui/ReportPrinter.h"
 
 #include <QDialog>
 #include <memory>
@@ -14,7 +15,6 @@ class QLabel;
 class QStatusBar;
 class QTableView;
 class QToolButton;
-class ReportPrinter;
 class SubjectListWidget;
 
 // PaintBox1: draws the chart from the window's comparison on every paint.
@@ -46,6 +46,8 @@ public:
   QString statusText() const;
   // The list whose header shows as active: 1 subjects, 2 measurements.
   int activeList() const { return m_activeList; }
+  // How the last "列  印" ended.
+  ReportPrinter::Outcome lastPrintOutcome() const { return m_lastOutcome; }
 
   // Handlers (public so tests and the controls share them).
   void PickCompared();          // DBAdvGrid2 double click
@@ -79,4 +81,5 @@ private:
   QLabel *m_compared[6] = {}; // the same for the compared data
   QStatusBar *m_status = nullptr;
   int m_activeList = 0;
+  ReportPrinter::Outcome m_lastOutcome = ReportPrinter::Outcome::Cancelled;
 };

@@ -1,102 +1,93 @@
 #include "base/ui/ReportPrinter.h"
 
 #include "base/Context.h"
+#include "base/PrintUnits.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
-namespace {
-
-QString choosePdf(QWidget *parent) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("储存 PDF 档案"), folder,
-                                              QStringLiteral("PDF 档案 (*.pdf)"));
-  if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-    path += QStringLiteral(".pdf");
-  return path;
-}
-
-} // namespace
-
-ReportPrinter::ReportPrinter(Context &ctx)
-    : m_ctx(ctx), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_chooser(&choosePdf) {
-  m_printer->setColorMode(QPrinter::Color);
+ReportPrinter::ReportPrinter(Context &ctx) : m_ctx(ctx) {
+  choosePdfFile = [](QWidget *parent, const QString &suggested) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("存为 PDF 文件"), suggested,
+                                        QStringLiteral("PDF 文件 (*.pdf)"));
+  };
+  hasPrinter = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
 }
 
 ReportPrinter::~ReportPrinter() = default;
 
+QPrinter &ReportPrinter::printer() {
+  if (!m_printer)
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_printer;
+}
+
 bool ReportPrinter::setup(QWidget *parent) {
-  QPrintDialog dialog(m_printer.get(), parent);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  if (!hasPrinter()) {
+    m_ctx.ShowMessageBox(5, QStringLiteral("本机没有安装打印机。\n打印时可将报表存为 PDF 文件。"));
+    return false;
+  }
+  QPrintDialog dialog(&printer(), parent);
+  dialog.setWindowTitle(QStringLiteral("打印设定"));
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool ReportPrinter::offerPdf(QWidget *parent, const QString &question) {
-  m_ctx.sound(1);
-  if (!m_ctx.ShowMessageBox(1, question))
-    return false;
-  const QString path = m_chooser ? m_chooser(parent) : QString();
+ReportPrinter::Outcome ReportPrinter::print(QWidget *parent, const QString &title, const Paint &paint) {
+  if (!hasPrinter()) {
+    m_ctx.sound(2);
+    if (!m_ctx.ShowMessageBox(2, QStringLiteral("本机没有安装打印机。\n是否将报表存为 PDF 文件？")))
+      return Outcome::Cancelled;
+    return printPdf(parent, title, paint);
+  }
+  QPrinter &p = printer();
+  p.setDocName(title);
+  bool aborted = false;
+  const bool started = paint(p, [&p, &aborted] {
+    aborted = true;
+    p.abort();
+  });
+  p.setDocName(QString());
+  if (aborted)
+    return Outcome::Aborted;
+  if (started && p.printerState() != QPrinter::Error)
+    return Outcome::Printed;
+  m_ctx.sound(2);
+  if (!m_ctx.ShowMessageBox(2, QStringLiteral("打印机报告错误，报表未能打印。\n是否将报表存为 PDF 文件？")))
+    return Outcome::Failed;
+  return printPdf(parent, title, paint);
+}
+
+ReportPrinter::Outcome ReportPrinter::printPdf(QWidget *parent, const QString &title, const Paint &paint) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists())
+    folder = QDir::homePath();
+  QString name = title;
+  static const QString kUnsafe = QStringLiteral("/\\:*?\"<>|");
+  for (QChar &ch : name)
+    if (kUnsafe.contains(ch))
+      ch = QLatin1Char('_');
+  const QString path = choosePdfFile(parent, QDir(folder).filePath(name + QStringLiteral(".pdf")));
   if (path.isEmpty())
-    return false;
-  m_printer->setOutputFormat(QPrinter::PdfFormat);
-  m_printer->setOutputFileName(path);
-  return true;
-}
-
-bool ReportPrinter::run(const QString &title, const Paint &paint, bool *started) {
-  m_printer->setDocName(title);
-  QPainter painter;
-  *started = painter.begin(m_printer.get());
-  if (!*started) {
-    m_printer->setDocName(QString());
-    return false;
-  }
-  QPrinter *printer = m_printer.get();
-  bool done = paint(painter, m_printer->resolution(), [printer] { printer->abort(); });
-  if (done && !painter.end()) {
-    done = false;
-    m_ctx.sound(3);
-    m_ctx.ShowMessageBox(5, QStringLiteral("列印失败：印表机未能完成这份报表。"));
-  }
-  m_printer->setDocName(QString());
-  if (done && m_printer->outputFormat() == QPrinter::PdfFormat)
-    m_lastPdf = m_printer->outputFileName();
-  return done;
-}
-
-bool ReportPrinter::print(QWidget *parent, const QString &title, const Paint &paint) {
-  m_lastPdf.clear();
-  // A PDF chosen here for want of a printer is not kept: the next report
-  // tries the printer again.
-  const bool toFile = m_printer->outputFormat() == QPrinter::PdfFormat;
-  bool fallback = false;
-  if (!toFile && QPrinterInfo::availablePrinterNames().isEmpty()) {
-    if (!offerPdf(parent, QStringLiteral("系统中没有安装印表机。\r\n要将报表存成 PDF 档案吗？")))
-      return false;
-    fallback = true;
-  }
-  bool started = false;
-  bool done = run(title, paint, &started);
-  if (!started && m_printer->outputFormat() == QPrinter::NativeFormat) {
-    if (offerPdf(parent, QStringLiteral("印表机无法开始列印。\r\n要将报表存成 PDF 档案吗？"))) {
-      fallback = true;
-      done = run(title, paint, &started);
-    } else {
-      return false;
-    }
+    return Outcome::Cancelled;
+  QPdfWriter pdf(path);
+  SetupReportPdf(pdf, title, m_printer ? m_printer->pageLayout() : QPageLayout());
+  bool aborted = false;
+  const bool started = paint(pdf, [&aborted] { aborted = true; });
+  if (aborted) {
+    QFile::remove(path);
+    return Outcome::Aborted;
   }
   if (!started) {
     m_ctx.sound(3);
-    m_ctx.ShowMessageBox(5, QStringLiteral("无法写入档案：") + m_printer->outputFileName());
+    m_ctx.ShowMessageBox(5, QStringLiteral("无法写入文件:\n") + QDir::toNativeSeparators(path));
+    return Outcome::Failed;
   }
-  if (fallback) {
-    m_printer->setOutputFileName(QString());
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
-  }
-  return started && done;
+  return Outcome::SavedPdf;
 }

@@ -1,45 +1,46 @@
 #pragma once
-// Where a window's reports go: the printer chosen in its printer set-up
-// dialog, or, when no printer is installed or the printer fails to start the
-// job, a PDF file the user is offered instead. One per window; the choice lasts
-// as long as the window.
+// The printer a report goes to: the printer chosen with the platform's
+// printer set-up dialog ("打印设定"), or, where no printer is installed or the
+// printer fails, a PDF file that the user agrees to and names instead.
+//
+//   ReportPrinter printer(ctx);                  // one per window
+//   printer.setup(this);                          // "打印设定"
+//   printer.print(this, title, [&](QPagedPaintDevice &device, auto abortHandler) {
+//     return RunSomeReport(ctx.printJob, device, ..., abortHandler); // false: could not start
+//   });
 #include <QString>
 #include <functional>
 #include <memory>
 
 class Context;
-class QPainter;
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
 class ReportPrinter {
 public:
-  // Paints the report on a started painter at dpi pixels per inch; abort
-  // discards the job. Returns false when the job was aborted.
-  using Paint = std::function<bool(QPainter &painter, int dpi, std::function<void()> abort)>;
-  // Asks for the PDF file; an empty result cancels.
-  using PdfChooser = std::function<QString(QWidget *parent)>;
-
   explicit ReportPrinter(Context &ctx);
   ~ReportPrinter();
 
-  QPrinter &printer() const { return *m_printer; }
-  // The platform's printer dialog; the choice is kept. False when cancelled.
+  // The platform's printer set-up dialog; the choice stays for later prints.
   bool setup(QWidget *parent);
-  // Prints with title as the job's name. Returns true when a page was
-  // printed (or written), false when the user cancelled, the job was aborted
-  // or nothing could be printed (the user has been told).
-  bool print(QWidget *parent, const QString &title, const Paint &paint);
-  void setPdfChooser(PdfChooser chooser) { m_chooser = std::move(chooser); }
-  // The PDF file last written instead of a printer (empty when none).
-  QString lastPdf() const { return m_lastPdf; }
+
+  // Paints one report. paint returns false when the device could not be
+  // opened; abortHandler is what "打印中断" runs on this device.
+  using Paint = std::function<bool(QPagedPaintDevice &device, std::function<void()> abortHandler)>;
+  enum class Outcome { Printed, SavedPdf, Aborted, Cancelled, Failed };
+  Outcome print(QWidget *parent, const QString &title, const Paint &paint);
+
+  // Where the PDF goes; the default asks with a file dialog (empty: cancelled).
+  std::function<QString(QWidget *parent, const QString &suggestedPath)> choosePdfFile;
+  // Whether a printer is installed; the default asks the print system.
+  std::function<bool()> hasPrinter;
+
+  QPrinter &printer();
 
 private:
-  bool offerPdf(QWidget *parent, const QString &question);
-  bool run(const QString &title, const Paint &paint, bool *started);
+  Outcome printPdf(QWidget *parent, const QString &title, const Paint &paint);
 
   Context &m_ctx;
   std::unique_ptr<QPrinter> m_printer;
-  PdfChooser m_chooser;
-  QString m_lastPdf;
 };

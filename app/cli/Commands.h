@@ -7,12 +7,10 @@ struct CliCommand {
   const char *name;
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
+  bool paints = false;                  // needs fonts: runs in a GUI application
 };
 
 const CliCommand *CliCommands(int *count);
-// Whether a command paints text (a report to PDF): it then runs in a GUI
-// application on the offscreen platform, which needs no display.
-bool CliCommandPaints(const QString &name);
 
 // A one-line message on standard error and exit status 2.
 int CliUsageError(const QString &message);

@@ -25,9 +25,9 @@ BalanceChartFrame MakeCalibrationChartFrame(int width, int height) {
   const int xc = xAt(0.5), yc = yAt(0.5);
   f.lines.append({QLine(xc, 0, xc, bottom), green, 1, Qt::SolidLine});
   f.lines.append({QLine(left, yc, right, yc), green, 1, Qt::SolidLine});
-  for (int i = 1; i <= 99; ++i)
+  for (int i = 1; i <= 100; ++i)
     f.lines.append({QLine(xAt(i / 100.0), yc - 2, xAt(i / 100.0), yc + 2), green, 1, Qt::SolidLine});
-  for (int i = 1; i <= 29; ++i)
+  for (int i = 1; i <= 30; ++i)
     f.lines.append({QLine(xc - 2, yAt(i / 30.0), xc + 2, yAt(i / 30.0)), green, 1, Qt::SolidLine});
 
   const QColor frameColour(194, 206, 255);

@@ -152,6 +152,22 @@ private slots:
     QVERIFY(!QFile::exists(f.ctx.settingsFilePath()));
   }
 
+  void stopWhileMeasuringStillGivesAResult() {
+    CalibrationFixture f;
+    f.presses({3950});
+    QObject::connect(&f.sim, &SimulatedInstrument::phaseChanged, &f.sim, [&](SimPhase p) {
+      if (p == SimPhase::CalibrationSampling)
+        f.clock.callAfter(500, &f.sim, [&] { f.run.RequestStop(); });
+    });
+    f.run.RunCalibration();
+    QCOMPARE(f.run.LastResult(), Result::Pass);
+    QVERIFY(f.run.ElapsedMs() > CalibrationRun::kSamplingMs); // sampled to the end
+    QVERIFY(QFile::exists(f.ctx.settingsFilePath()));
+    // The stop still pending ends the wait for the removal at once.
+    QVERIFY(f.view.remaining.isEmpty() || f.view.remaining == QStringList{QString()});
+    QCOMPARE(f.view.leds.last(), QStringLiteral("off"));
+  }
+
   void stopWithoutInstrumentDoesNotSpin() {
     // Unplugged: readings are 0, the run waits for contact until stopped.
     CalibrationFixture f;

@@ -103,10 +103,6 @@ QVector<Reference> references(double e, const ExcessThresholds &t) {
 
 } // namespace
 
-int ChartRound(double x) {
-  return int(std::nearbyint(x));
-}
-
 QColor DeviationColour(const MeridianModel &model, double d, const ExcessThresholds &t) {
   if (d >= 0) {
     if (d >= t.StrongExcess)

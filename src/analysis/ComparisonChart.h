@@ -5,6 +5,7 @@
 // (their bounds, separator, titles, markers and order differ), so tests check
 // it without painting and one painter draws both.
 #include "analysis/Analysis.h"
+#include "analysis/ChartScene.h"
 #include "analysis/Comparison.h"
 
 #include <QColor>
@@ -63,9 +64,6 @@ using ComparisonChart = QVector<ComparisonChartItem>;
 // Colour of a deviation d against the thresholds of its panel's mean: strong,
 // mild or normal grade colour.
 QColor DeviationColour(const MeridianModel &model, double d, const ExcessThresholds &t);
-
-// Rounding of the chart's positions: to the nearest integer, ties to even.
-int ChartRound(double x);
 
 // The panels on a paint area of width × height pixels.
 ComparisonChart ScreenComparisonPanel(const MeridianModel &model, int panel, int width, int height,

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
+#include <cstring>
+#include <memory>
 
 #include <cstring>
 #include <memory>
@@ -11,13 +13,14 @@
 int main(int argc, char **argv) {
   int count = 0;
   const CliCommand *commands = CliCommands(&count);
-  // Commands that paint text need fonts, which only a GUI application has.
+  // Commands that paint need fonts, so a GUI application; it draws offscreen
+  // unless told otherwise, so no display is needed.
   bool paints = false;
   for (int i = 0; argc > 1 && i < count; ++i)
-    paints |= commands[i].paints && std::strcmp(argv[1], commands[i].name) == 0;
+    paints = paints || (std::strcmp(argv[1], commands[i].name) == 0 && commands[i].paints);
   std::unique_ptr<QCoreApplication> app;
   if (paints) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QGuiApplication>(argc, argv);
   } else {

@@ -7,9 +7,7 @@ struct CliCommand {
   const char *name;
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
-  // The command paints text (a chart, a report): it runs with a GUI
-  // application on the offscreen platform, which gives it fonts.
-  bool paints = false;
+  bool paints = false;                  // needs fonts: runs in a GUI application
 };
 
 const CliCommand *CliCommands(int *count);

@@ -10,7 +10,7 @@
 // Paths relative to the data folder, e.g. "sovaCn.mdb", "Data/PLh1.bmp".
 QStringList DeliveredFileNames();
 QString DeliveredPictureFolder(); // "Data"
-QString BalanceBackgroundFileName(); // "sobkmg.msi"
+// BalanceBackgroundFileName() of the chart background: analysis/ChartSelection.h.
 
 // Writes every delivered file into outDir from the sources in sourceDir.
 bool GenerateDeliveredData(const QString &sourceDir, const QString &outDir, QString *error);
@@ -26,6 +26,7 @@ struct InstallReport {
   QStringList copied;  // relative names copied into the data folder
   QStringList missing; // delivered names that the source folder lacks
   QStringList failed;  // copies that could not be made
+  QStringList setAside; // what the user is told of delivered files of the Windows edition put aside
 };
 // Copies each delivered file that dataFolder lacks (compared without regard to
 // case) from fromDir; existing files are left untouched.

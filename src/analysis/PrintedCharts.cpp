@@ -1,5 +1,6 @@
 #include "analysis/PrintedCharts.h"
 
+#include "analysis/EnergyBalanceChart.h"
 #include "analysis/ReportCanvas.h"
 #include "base/Format.h"
 
@@ -609,10 +610,6 @@ PrintedBalanceFrame PrintedBalanceFrameAt(int dpi, int T) {
   return f;
 }
 
-QColor BalanceMarkerColour(int grade) {
-  const int a = std::abs(grade);
-  return a == 0 ? kLime : a >= 3 ? kRed : kYellow;
-}
 
 void PrintBalanceChart(ReportCanvas &c, const AnalysisResult &r, const MeridianModel &model,
                        bool MaleSubject) {
@@ -704,9 +701,8 @@ void PrintBalanceChart(ReportCanvas &c, const AnalysisResult &r, const MeridianM
 
   // The ratio marker.
   const QPoint mk = f.marker(r);
-  const int g2 = std::abs(r.IndexGrade[kIndexUpperLower]), g3 = std::abs(r.IndexGrade[kIndexLeftRight]);
   p.setPen(pen(c, kBlack, mm(0.3)));
-  p.setBrush(c.PrintColour(BalanceMarkerColour(g2 == 0 && g3 == 0 ? 0 : std::max(g2, g3) > 2 ? 3 : 1)));
+  p.setBrush(c.PrintColour(QuadrantMarkerColour(r.IndexGrade[kIndexUpperLower], r.IndexGrade[kIndexLeftRight])));
   p.drawEllipse(QPointF(ox + mk.x(), oy + mk.y()), mm(2), mm(2));
   p.setPen(pen(c, kBlack, mm(0.2)));
   for (int dir = 0; dir < 4; ++dir) {

@@ -99,5 +99,3 @@ struct PrintedBalanceFrame {
   int highLowY(const AnalysisResult &r) const;
 };
 PrintedBalanceFrame PrintedBalanceFrameAt(int dpi, int T);
-// Lime for grade 0, yellow for 1 and 2, red for 3 (absolute values).
-QColor BalanceMarkerColour(int grade);

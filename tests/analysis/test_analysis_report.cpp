@@ -565,9 +565,6 @@ void TestAnalysisReport::balanceChartGeometry() {
   r.MaxGroupMean = 60;
   r.MinGroupMean = 40; // 1.5: the upper edge of the normal band
   QCOMPARE(f.highLowY(r), int(std::nearbyint(f.yOfHighLow(1.5))));
-  QCOMPARE(BalanceMarkerColour(0), QColor(0, 255, 0));
-  QCOMPARE(BalanceMarkerColour(-2), QColor(255, 238, 0));
-  QCOMPARE(BalanceMarkerColour(3), QColor(255, 0, 0));
 
   // The vertical axis prints no 0.9 (and no 1.0): only the horizontal axis
   // and the yin/yang scale do.

@@ -7,6 +7,8 @@
 #include "reference/DeliveredData.h"
 #include "shell/AppContext.h"
 #include "base/DataFolder.h"
+#include "base/DataFolderLock.h"
+#include "base/Clock.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MainWindow.h"
@@ -15,9 +17,37 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <cstdio>
 #include <memory>
 
+namespace {
+
+const char kUsage[] = "usage: sova [--simulate] [--data-dir DIR]\n"
+                      "\n"
+                      "S.O.V.A. So-10, the meridian energy analysis program.\n"
+                      "\n"
+                      "  --simulate       connect the built-in instrument simulator instead of the instrument\n"
+                      "  --data-dir DIR   the data folder (default: $SOVA_DATA_DIR, else\n"
+                      "                   $XDG_DATA_HOME/kelvor/sova/)\n"
+                      "  --help           print this text and exit\n"
+                      "  --version        print the version and exit\n";
+
+} // namespace
+
 int main(int argc, char **argv) {
+  // Help and version need no window, no instrument and no data folder.
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::fputs("So-10 Version 6.5.0\n", stdout);
+      return 0;
+    }
+  }
+  UsePrivateFileModes();
   QApplication app(argc, argv);
   // The application title; a display name would also be appended to every
   // window caption by the platform, so only the name is set.
@@ -26,9 +56,17 @@ int main(int argc, char **argv) {
   MessagePrompter prompter;
   AppContext ctx(nullptr, &prompter);
   ctx.dataFolder = ResolveDataFolder(QApplication::arguments());
+  prompter.setClock(&ctx.clock());
+  // One program per data folder, before anything connects the instrument or
+  // writes into the folder.
+  DataFolderLock lock(ctx.dataFolder);
+  if (lock.tryLock() != DataFolderLock::Taken) {
+    std::fprintf(stderr, "sova: %s\n", lock.message().toUtf8().constData());
+    ctx.ShowMessageBox(5, lock.message());
+    return 1;
+  }
   // As the installer would: put delivered files the data folder lacks in place.
   InstallDeliveredFiles(ctx.dataFolder);
-  prompter.setClock(&ctx.clock());
 
   // The instrument: the simulator with a demo operator, or the real one.
   std::unique_ptr<SimulatedInstrument> simulator;

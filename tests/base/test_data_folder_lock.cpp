@@ -1,0 +1,110 @@
+// One program per data folder, and private modes for what the program creates.
+#include "base/DataFolder.h"
+#include "base/DataFolderLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder nobody may write to. Root ignores modes, so there it is a
+// read-only bind mount of itself (skipped where mounting is not allowed).
+class ReadOnlyFolder {
+public:
+  explicit ReadOnlyFolder(const QString &path) : m_path(path) {
+    if (::getuid() != 0) {
+      m_ok = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      return;
+    }
+    m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("bind,ro"), path, path}) == 0;
+    m_ok = m_mounted;
+  }
+  ~ReadOnlyFolder() {
+    if (m_mounted)
+      QProcess::execute(QStringLiteral("umount"), {m_path});
+    else
+      QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  bool ok() const { return m_ok; }
+
+private:
+  QString m_path;
+  bool m_ok = false, m_mounted = false;
+};
+
+} // namespace
+
+class TestDataFolderLock : public QObject {
+  Q_OBJECT
+private slots:
+  void secondProgramIsRefusedWithoutWriting() {
+    QTemporaryDir dir;
+    DataFolderLock first(dir.path());
+    QCOMPARE(first.tryLock(), DataFolderLock::Taken);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    DataFolderLock second(dir.path());
+    QCOMPARE(second.tryLock(), DataFolderLock::HeldByOther);
+    QCOMPARE(second.holderPid(), QCoreApplication::applicationPid());
+    QVERIFY(second.message().contains(QStringLiteral("只能由一个程序使用")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+  }
+
+  void lockOfACrashedRunIsTakenOver() {
+    QTemporaryDir dir;
+    // What a run that crashed leaves: its process no longer exists.
+    QFile stale(dir.filePath(QStringLiteral("sova.lock")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray::number(4194303) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+                QSysInfo::machineHostName().toUtf8() + '\n');
+    stale.close();
+    DataFolderLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), DataFolderLock::Taken);
+  }
+
+  void readOnlyFolderIsReportedAsSuch() {
+    QTemporaryDir dir;
+    ReadOnlyFolder ro(dir.path());
+    if (!ro.ok())
+      QSKIP("cannot make a read-only folder here");
+    DataFolderLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), DataFolderLock::ReadOnly);
+    QVERIFY(lock.message().contains(QStringLiteral("只读")));
+    QVERIFY(!lock.message().contains(QStringLiteral("只能由一个程序使用")));
+  }
+
+  void newFoldersAndFilesArePrivate() {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    const mode_t old = ::umask(022);
+    UsePrivateFileModes();
+    const QString folder = ResolveDataFolder({QStringLiteral("sova"), QStringLiteral("--data-dir"),
+                                              dir.filePath(QStringLiteral("new/kelvor/sova"))});
+    QFile f(folder + QStringLiteral("Sova6.mdb"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    ResolveDataFolder({QStringLiteral("sova"), QStringLiteral("--data-dir"), shared});
+    ::umask(old);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("new"))).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::stat(QFile::encodeName(f.fileName()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0770)); // an existing folder keeps its modes
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDataFolderLock)
+#include "test_data_folder_lock.moc"

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "base/DataFolderLock.h"
+
 int main(int argc, char **argv) {
+  UsePrivateFileModes();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   int count = 0;

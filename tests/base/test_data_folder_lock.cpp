@@ -1,10 +1,10 @@
 // One program per data folder, and private modes for what the program creates.
 #include "base/DataFolder.h"
 #include "base/DataFolderLock.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,34 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// A folder nobody may write to. Root ignores modes, so there it is a
-// read-only bind mount of itself (skipped where mounting is not allowed).
-class ReadOnlyFolder {
-public:
-  explicit ReadOnlyFolder(const QString &path) : m_path(path) {
-    if (::getuid() != 0) {
-      m_ok = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-      return;
-    }
-    m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("bind,ro"), path, path}) == 0;
-    m_ok = m_mounted;
-  }
-  ~ReadOnlyFolder() {
-    if (m_mounted)
-      QProcess::execute(QStringLiteral("umount"), {m_path});
-    else
-      QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
-  bool ok() const { return m_ok; }
-
-private:
-  QString m_path;
-  bool m_ok = false, m_mounted = false;
-};
-
-} // namespace
 
 class TestDataFolderLock : public QObject {
   Q_OBJECT

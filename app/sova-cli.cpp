@@ -20,8 +20,14 @@ int main(int argc, char **argv) {
     return args.isEmpty() ? 2 : 0;
   }
   const QString name = args.takeFirst();
-  for (int i = 0; i < count; ++i)
-    if (name == QLatin1String(commands[i].name))
-      return commands[i].run(args);
+  for (int i = 0; i < count; ++i) {
+    if (name != QLatin1String(commands[i].name))
+      continue;
+    if (commands[i].usage && (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
+      CliPrint(QString::fromUtf8(commands[i].usage));
+      return 0;
+    }
+    return commands[i].run(args);
+  }
   return CliUsageError(QStringLiteral("unknown command '%1'").arg(name));
 }

@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "base/DataFolder.h"
 #include "base/DataFolderLock.h"
+#include "base/ProgramLocale.h"
 #include "base/Clock.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/SoStatu.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <memory>
@@ -49,6 +51,7 @@ int main(int argc, char **argv) {
   }
   UsePrivateFileModes();
   QApplication app(argc, argv);
+  UseChineseLocaleUnlessConfigured();
   // The application title; a display name would also be appended to every
   // window caption by the platform, so only the name is set.
   QApplication::setApplicationName(QStringLiteral("Kelvor So-10"));
@@ -66,7 +69,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   // As the installer would: put delivered files the data folder lacks in place.
-  InstallDeliveredFiles(ctx.dataFolder);
+  const InstallReport installed = InstallDeliveredFiles(ctx.dataFolder);
+  if (!installed.failed.isEmpty())
+    ctx.ShowMessageBox(6, QStringLiteral("无法将系统文件 %1 安装到资料夹 %2。请确认磁盘有足够的空间，并且目前的使用者对该资料夹有写入权限。\n（%3）")
+                              .arg(installed.failed.join(QStringLiteral("、")),
+                                   QDir::toNativeSeparators(ctx.dataFolder), installed.failure));
 
   // The instrument: the simulator with a demo operator, or the real one.
   std::unique_ptr<SimulatedInstrument> simulator;

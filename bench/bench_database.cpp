@@ -161,7 +161,8 @@ void BM_StartupQuickCheck(benchmark::State &state) {
     return state.SkipWithError("no database");
   for (auto _ : state) {
     QString problem;
-    if (!QuickCheckDatabase(f.db.working(), &problem))
+    QSqlDatabase working = f.db.working();
+    if (!CheckDatabaseIntegrity(working, &problem))
       state.SkipWithError(qPrintable(problem));
   }
 }

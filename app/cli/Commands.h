@@ -7,6 +7,9 @@ struct CliCommand {
   const char *name;
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
+  // Printed for --help or -h anywhere after the command name; commands
+  // without it print their own.
+  const char *usage = nullptr;
 };
 
 const CliCommand *CliCommands(int *count);

@@ -76,8 +76,6 @@ QString DatabaseErrorText(const QSqlError &error, const QString &file) {
   return technical.isEmpty() ? cause : cause + QStringLiteral("\n（") + technical + u'）';
 }
 
-bool QuickCheckDatabase(QSqlDatabase db, QString *problem) { return runCheck(db, "PRAGMA quick_check", problem); }
-
 bool FullCheckDatabaseFile(const QString &path, QString *problem) {
   if (!QFileInfo(path).isFile()) {
     if (problem)
@@ -215,7 +213,8 @@ bool CheckAndBackUpWorkingDatabase(Context &ctx) {
   Database &db = ctx.database();
   const QString path = db.working().databaseName();
   QString problem;
-  if (!QuickCheckDatabase(db.working(), &problem)) {
+  QSqlDatabase working = db.working();
+  if (!CheckDatabaseIntegrity(working, &problem)) {
     const QString name = QDir::toNativeSeparators(path);
     const QString backup = NewestSoundBackup(ctx.dataFolder);
     if (backup.isEmpty()) {

@@ -18,9 +18,6 @@
 // technical text.
 QString DatabaseErrorText(const QSqlError &error, const QString &file);
 
-// Whether the open database passes SQLite's quick check (every page and the
-// structure of every b-tree, no index contents); the problem otherwise.
-bool QuickCheckDatabase(QSqlDatabase db, QString *problem);
 // The full check of a database file (integrity_check), opened on its own.
 bool FullCheckDatabaseFile(const QString &path, QString *problem);
 

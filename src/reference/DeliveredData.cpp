@@ -115,7 +115,10 @@ InstallReport InstallDeliveredData(const QString &fromDir, const QString &dataFo
       report.missing << name;
       continue;
     }
-    if (!QDir().mkpath(dir) || !QFile::copy(from, dir + file)) {
+    QFile source(from);
+    if (!QDir().mkpath(dir) || !source.copy(dir + file)) {
+      if (report.failure.isEmpty())
+        report.failure = source.errorString();
       report.failed << name;
       continue;
     }

@@ -155,7 +155,8 @@ private slots:
     QCOMPARE(f.subjects(), 400);
     QCOMPARE(QDir(f.ctx.dataFolder).entryList({QStringLiteral("Sova6.mdb.damaged-*")}).size(), 1);
     QString problem;
-    QVERIFY(QuickCheckDatabase(f.ctx.database().working(), &problem));
+    QSqlDatabase working = f.ctx.database().working();
+    QVERIFY2(CheckDatabaseIntegrity(working, &problem), qPrintable(problem));
   }
 
   void damageWithoutABackupEndsTheProgram() {

@@ -164,6 +164,26 @@ private slots:
     QCOMPARE(l.currentCustNo(), found.isEmpty() ? before : found);
   }
 
+  // Ascending by sex lists men first, with the stored values left as they are
+  // (-1 is how the Windows edition's files hold a man).
+  void sexColumnListsMenFirst() {
+    ListsFolder f;
+    f.addSubject(QStringLiteral("W1"), QStringLiteral("甲"), 0, false);
+    f.addSubject(QStringLiteral("M1"), QStringLiteral("乙"), 0, true);
+    f.addSubject(QStringLiteral("W2"), QStringLiteral("丙"), 0, false);
+    QSqlQuery q(f.db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE SoCust SET Sex = -1 WHERE CustNo = 'M1'")));
+    f.addSubject(QStringLiteral("M2"), QStringLiteral("丁"), 0, true);
+    SubjectList l(f.ctx);
+    l.OpenSubjectList();
+    l.SortSubjectList(3);
+    QCOMPARE(f.ctx.SubjectSortCode, 3);
+    QCOMPARE(numbers(l).mid(0, 2).join(u','), QStringLiteral("M1,M2"));
+    l.SortSubjectList(3);
+    QCOMPARE(numbers(l).mid(0, 2).join(u','), QStringLiteral("W2,W1"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SoCust WHERE Sex = -1")), 1);
+  }
+
   void twoDigitYears() {
     // Two-digit years are read in the century nearest to today, not as 19yy.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -351,7 +351,11 @@ void TSodec::buildUi() {
   m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+  // Disabled means only "not clickable": the values keep their colours (a
+  // measurement just saved must not look invalid).
   m_grid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #99a; font-size: 14px; } "
+                                       "QTableWidget:disabled { color: #000; background: #fff; } "
+                                       "QTableWidget::item:disabled { color: #000; } "
                                        "QTableWidget::item:selected { background: #ffe070; color: #000; }"));
   for (int c = 0; c < 13; ++c)
     m_grid->setColumnWidth(c, 74);
@@ -723,6 +727,9 @@ bool TSodec::openSubWindow(SubWindow w) {
   // Hidden through its native window: hiding the dialog itself would end its
   // own modal loop.
   QWindow *native = windowHandle();
+  // Shown again where it was: a window manager places a re-shown window by
+  // its frame, which would move it down by the height of its title bar.
+  const QPoint at = native ? native->framePosition() : QPoint();
   if (native)
     native->hide();
   {
@@ -730,8 +737,10 @@ bool TSodec::openSubWindow(SubWindow w) {
     if (window)
       window->exec();
   }
-  if (native)
+  if (native) {
+    native->setFramePosition(at);
     native->show();
+  }
   return true;
 }
 
@@ -783,7 +792,13 @@ void TSodec::OpenCompare() {
 
 // --- closing ------------------------------------------------------------------------
 
-void TSodec::reject() { close(); }
+// Esc is locked during a run like the close box and "离  开": the run ends only
+// through "停止测量".
+void TSodec::reject() {
+  if (m_run->isRunning())
+    return;
+  close();
+}
 
 void TSodec::closeEvent(QCloseEvent *e) {
   if (m_run->isRunning()) {

@@ -9,6 +9,7 @@ int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
 int BackupCommand(const QStringList &args); // BackupCommand.cpp
+int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -40,6 +41,7 @@ static const CliCommand kCommands[] = {
      "\n"
      "Enciphers or deciphers TEXT (or each line of standard input) with key number N (1 to 7).\n"},
     {"backup", "a checked copy of the working database in backups/: [--data-dir DIR]", BackupCommand},
+    {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
 };
 
 const CliCommand *CliCommands(int *count) {

@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -727,9 +728,9 @@ bool TSodec::openSubWindow(SubWindow w) {
   // Hidden through its native window: hiding the dialog itself would end its
   // own modal loop.
   QWindow *native = windowHandle();
-  // Shown again where it was: a window manager places a re-shown window by
-  // its frame, which would move it down by the height of its title bar.
-  const QPoint at = native ? native->framePosition() : QPoint();
+  // Shown again where it was: re-mapped, the window would be placed by its
+  // client area and come back lower by the height of its title bar.
+  const QPoint at = pos();
   if (native)
     native->hide();
   {
@@ -738,8 +739,8 @@ bool TSodec::openSubWindow(SubWindow w) {
       window->exec();
   }
   if (native) {
-    native->setFramePosition(at);
     native->show();
+    QTimer::singleShot(0, this, [this, at] { move(at); });
   }
   return true;
 }

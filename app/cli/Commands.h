@@ -7,6 +7,7 @@ struct CliCommand {
   const char *name;
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
+  bool paints = false;                  // needs fonts: runs in a GUI application
   // Printed for --help or -h anywhere after the command name; commands
   // without it print their own.
   const char *usage = nullptr;

@@ -12,6 +12,7 @@ int BackupCommand(const QStringList &args); // BackupCommand.cpp
 int ChartCommand(const QStringList &args); // ChartCommand.cpp
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
+int CompareReportCommand(const QStringList &args); // CompareReportCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -47,6 +48,8 @@ static const CliCommand kCommands[] = {
     {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
      ChartCommand, true},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
+    {"compare-report", "comparison report of two stored measurements as PDF: --mkey A [--mkey B] --pdf FILE",
+     CompareReportCommand, true},
 };
 
 const CliCommand *CliCommands(int *count) {

@@ -64,7 +64,7 @@ int main(int argc, char **argv) {
   // One program per data folder, before anything connects the instrument or
   // writes into the folder.
   DataFolderLock lock(ctx.dataFolder);
-  if (lock.tryLock() != DataFolderLock::Taken) {
+  if (lock.take() != DataFolderLock::Taken) {
     std::fprintf(stderr, "sova: %s\n", lock.message().toUtf8().constData());
     ctx.ShowMessageBox(5, lock.message());
     return 1;
@@ -102,6 +102,8 @@ int main(int argc, char **argv) {
     return measure;
   });
   prompter.setParent(&window);
+  for (const QString &text : installed.setAside)
+    ctx.ShowMessageBox(6, text);
   TAbortBox abortBox(ctx.printJob, &window); // shows itself while a report prints
   window.setStartupCheck(&TSoStatu::RunCheck);
   window.setAboutFactory([](AppContext &c, QWidget *parent) { return std::make_unique<TAboutBox>(c, parent); });

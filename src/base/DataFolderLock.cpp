@@ -7,11 +7,17 @@
 #include <sys/stat.h>
 
 DataFolderLock::DataFolderLock(const QString &dataFolder)
-    : m_folder(QDir::cleanPath(dataFolder)), m_path(m_folder + QStringLiteral("/sova.lock")) {}
+    : m_folder(QDir::cleanPath(dataFolder)), m_path(m_folder + u'/' + QLatin1String(FileName)) {}
 
-DataFolderLock::~DataFolderLock() = default;
+DataFolderLock::~DataFolderLock() { unlock(); }
 
-DataFolderLock::Result DataFolderLock::tryLock() {
+void DataFolderLock::unlock() {
+  if (m_lock && m_result == Taken)
+    m_lock->unlock();
+  m_result = Failed;
+}
+
+DataFolderLock::Result DataFolderLock::take() {
   if (m_result == Taken)
     return m_result;
   m_lock = std::make_unique<QLockFile>(m_path);

@@ -10,16 +10,22 @@ class QLockFile;
 
 class DataFolderLock {
 public:
+  static constexpr char FileName[] = "sova.lock";
   enum Result { Taken, HeldByOther, ReadOnly, Failed };
 
   explicit DataFolderLock(const QString &dataFolder);
   ~DataFolderLock(); // releases the lock
+  DataFolderLock(const DataFolderLock &) = delete;
+  DataFolderLock &operator=(const DataFolderLock &) = delete;
 
-  Result tryLock();
+  // Takes the lock without waiting and says why not when it cannot.
+  Result take();
+  // true when taken (holderPid() names the holder otherwise, when known).
+  bool tryLock() { return take() == Taken; }
+  void unlock();
   bool isLocked() const { return m_result == Taken; }
-  // The holder of a lock that could not be taken (0 / empty when unknown).
   qint64 holderPid() const { return m_pid; }
-  // What to tell the user when tryLock() did not return Taken (Chinese, names the folder).
+  // What to tell the user when take() did not return Taken (Chinese, names the folder).
   QString message() const;
   QString lockFilePath() const { return m_path; }
 

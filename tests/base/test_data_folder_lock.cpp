@@ -19,10 +19,10 @@ private slots:
   void secondProgramIsRefusedWithoutWriting() {
     QTemporaryDir dir;
     DataFolderLock first(dir.path());
-    QCOMPARE(first.tryLock(), DataFolderLock::Taken);
+    QCOMPARE(first.take(), DataFolderLock::Taken);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     DataFolderLock second(dir.path());
-    QCOMPARE(second.tryLock(), DataFolderLock::HeldByOther);
+    QCOMPARE(second.take(), DataFolderLock::HeldByOther);
     QCOMPARE(second.holderPid(), QCoreApplication::applicationPid());
     QVERIFY(second.message().contains(QStringLiteral("只能由一个程序使用")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -37,7 +37,7 @@ private slots:
                 QSysInfo::machineHostName().toUtf8() + '\n');
     stale.close();
     DataFolderLock lock(dir.path());
-    QCOMPARE(lock.tryLock(), DataFolderLock::Taken);
+    QCOMPARE(lock.take(), DataFolderLock::Taken);
   }
 
   void readOnlyFolderIsReportedAsSuch() {
@@ -46,7 +46,7 @@ private slots:
     if (!ro.ok())
       QSKIP("cannot make a read-only folder here");
     DataFolderLock lock(dir.path());
-    QCOMPARE(lock.tryLock(), DataFolderLock::ReadOnly);
+    QCOMPARE(lock.take(), DataFolderLock::ReadOnly);
     QVERIFY(lock.message().contains(QStringLiteral("只读")));
     QVERIFY(!lock.message().contains(QStringLiteral("只能由一个程序使用")));
   }

@@ -1,6 +1,8 @@
 // Headless tool on the engine library alone.
 #include "cli/Commands.h"
 
+#include "base/DataFolderLock.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
+  UsePrivateFileModes();
   int count = 0;
   const CliCommand *commands = CliCommands(&count);
   // Commands that paint need fonts, so a GUI application; it draws offscreen
@@ -35,8 +38,14 @@ int main(int argc, char **argv) {
     return args.isEmpty() ? 2 : 0;
   }
   const QString name = args.takeFirst();
-  for (int i = 0; i < count; ++i)
-    if (name == QLatin1String(commands[i].name))
-      return commands[i].run(args);
+  for (int i = 0; i < count; ++i) {
+    if (name != QLatin1String(commands[i].name))
+      continue;
+    if (commands[i].usage && (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
+      CliPrint(QString::fromUtf8(commands[i].usage));
+      return 0;
+    }
+    return commands[i].run(args);
+  }
   return CliUsageError(QStringLiteral("unknown command '%1'").arg(name));
 }

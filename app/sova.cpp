@@ -8,6 +8,9 @@
 #include "reference/DeliveredData.h"
 #include "shell/AppContext.h"
 #include "base/DataFolder.h"
+#include "base/DataFolderLock.h"
+#include "base/ProgramLocale.h"
+#include "base/Clock.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MainWindow.h"
@@ -15,11 +18,41 @@
 #include "shell/ui/SoStatu.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QRandomGenerator>
+#include <cstdio>
 #include <memory>
 
+namespace {
+
+const char kUsage[] = "usage: sova [--simulate] [--data-dir DIR]\n"
+                      "\n"
+                      "S.O.V.A. So-10, the meridian energy analysis program.\n"
+                      "\n"
+                      "  --simulate       connect the built-in instrument simulator instead of the instrument\n"
+                      "  --data-dir DIR   the data folder (default: $SOVA_DATA_DIR, else\n"
+                      "                   $XDG_DATA_HOME/kelvor/sova/)\n"
+                      "  --help           print this text and exit\n"
+                      "  --version        print the version and exit\n";
+
+} // namespace
+
 int main(int argc, char **argv) {
+  // Help and version need no window, no instrument and no data folder.
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::fputs("So-10 Version 6.5.0\n", stdout);
+      return 0;
+    }
+  }
+  UsePrivateFileModes();
   QApplication app(argc, argv);
+  UseChineseLocaleUnlessConfigured();
   // The application title; a display name would also be appended to every
   // window caption by the platform, so only the name is set.
   QApplication::setApplicationName(QStringLiteral("Kelvor So-10"));
@@ -27,9 +60,21 @@ int main(int argc, char **argv) {
   MessagePrompter prompter;
   AppContext ctx(nullptr, &prompter);
   ctx.dataFolder = ResolveDataFolder(QApplication::arguments());
+  prompter.setClock(&ctx.clock());
+  // One program per data folder, before anything connects the instrument or
+  // writes into the folder.
+  DataFolderLock lock(ctx.dataFolder);
+  if (lock.take() != DataFolderLock::Taken) {
+    std::fprintf(stderr, "sova: %s\n", lock.message().toUtf8().constData());
+    ctx.ShowMessageBox(5, lock.message());
+    return 1;
+  }
   // As the installer would: put delivered files the data folder lacks in place.
   const InstallReport installed = InstallDeliveredFiles(ctx.dataFolder);
-  prompter.setClock(&ctx.clock());
+  if (!installed.failed.isEmpty())
+    ctx.ShowMessageBox(6, QStringLiteral("无法将系统文件 %1 安装到资料夹 %2。请确认磁盘有足够的空间，并且目前的使用者对该资料夹有写入权限。\n（%3）")
+                              .arg(installed.failed.join(QStringLiteral("、")),
+                                   QDir::toNativeSeparators(ctx.dataFolder), installed.failure));
 
   // The instrument: the simulator with a demo operator, or the real one.
   std::unique_ptr<SimulatedInstrument> simulator;

@@ -3,6 +3,7 @@
 #include "WorkingDbGenerator.h"
 
 #include "records/Database.h"
+#include "records/DatabaseHealth.h"
 #include "records/MeasurementQueryModel.h"
 #include "records/RecordStore.h"
 #include "records/SubjectQueryModel.h"
@@ -152,6 +153,34 @@ void BM_OpenSharedConnections(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_OpenSharedConnections)->Unit(benchmark::kMillisecond);
+
+// The check every start makes of the working database (goal: under 0.3 s).
+void BM_StartupQuickCheck(benchmark::State &state) {
+  Fixture &f = fixture();
+  if (!f.ready)
+    return state.SkipWithError("no database");
+  for (auto _ : state) {
+    QString problem;
+    QSqlDatabase working = f.db.working();
+    if (!CheckDatabaseIntegrity(working, &problem))
+      state.SkipWithError(qPrintable(problem));
+  }
+}
+BENCHMARK(BM_StartupQuickCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The day's backup: the consistent copy, its full check and the rename.
+void BM_DailyBackup(benchmark::State &state) {
+  Fixture &f = fixture();
+  if (!f.ready)
+    return state.SkipWithError("no database");
+  QTemporaryDir out;
+  for (auto _ : state) {
+    const BackupResult r = BackupWorkingDatabase(f.db.working(), out.path(), QDate(2026, 3, 14), true);
+    if (!r.ok)
+      state.SkipWithError(qPrintable(r.error));
+  }
+}
+BENCHMARK(BM_DailyBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

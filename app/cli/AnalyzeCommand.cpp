@@ -30,6 +30,9 @@
 
 namespace {
 
+// No subject is older; a larger age is a mistyped argument.
+constexpr double kMaxAge = 150;
+
 const char kUsage[] =
     "usage: sova-cli analyze --values v1,...,v24 --sex M|F\n"
     "                        [--birth YYYY-MM-DD --date \"YYYY-MM-DD hh:mm:ss\" | --age YEARS]\n"
@@ -170,6 +173,8 @@ QString parseBatchLine(std::string_view line, Job &job) {
       return QStringLiteral("age %1 is not a number").arg(quoted(age));
     if (job.age < 0)
       return QStringLiteral("age %1 is negative").arg(quoted(age));
+    if (job.age > kMaxAge)
+      return QStringLiteral("age %1 is more than 150 years").arg(quoted(age));
   }
   return parseList(line.substr(c2 + 1), 24, "value", job.values);
 }
@@ -409,8 +414,9 @@ int AnalyzeCommand(const QStringList &args) {
     return CliUsageError(QStringLiteral("analyze: give either --age or --birth and --date, not both"));
   if (haveAge) {
     const QByteArray b = age.toUtf8();
-    if (!parseNumber(std::string_view(b.constData(), std::size_t(b.size())), &job.age) || job.age < 0)
-      return CliUsageError(QStringLiteral("analyze: --age must be a number of years, not '%1'").arg(age));
+    if (!parseNumber(std::string_view(b.constData(), std::size_t(b.size())), &job.age) || job.age < 0 ||
+        job.age > kMaxAge)
+      return CliUsageError(QStringLiteral("analyze: --age must be a number of years from 0 to 150, not '%1'").arg(age));
   } else {
     double birthDay = 0, measured = 0;
     if (haveBirth && !parseDate(birth, false, &birthDay))

@@ -8,6 +8,9 @@ struct CliCommand {
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
   bool paints = false;                  // needs fonts: runs in a GUI application
+  // Printed for --help or -h anywhere after the command name; commands
+  // without it print their own.
+  const char *usage = nullptr;
 };
 
 const CliCommand *CliCommands(int *count);

@@ -10,12 +10,11 @@ void Clock::processPending() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-RealClock::RealClock(quint32 tickOffset)
-    : m_start(QDateTime::currentMSecsSinceEpoch()), m_offset(tickOffset) {}
+RealClock::RealClock(quint32 tickOffset) : m_offset(tickOffset) { m_start.start(); }
 
-quint32 RealClock::tick() const {
-  return quint32(QDateTime::currentMSecsSinceEpoch() - m_start) + m_offset;
-}
+// Monotonic, like a tick counter: a change of the system time neither cuts a
+// wait short nor stretches it.
+quint32 RealClock::tick() const { return quint32(m_start.elapsed()) + m_offset; }
 
 QDateTime RealClock::now() const { return QDateTime::currentDateTime(); }
 

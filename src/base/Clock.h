@@ -3,6 +3,7 @@
 // single wait primitive. Every wait (instrument reply, probe contact, animation)
 // goes through waitUntil(), so tests and the simulator can run in virtual time.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -45,7 +46,7 @@ public:
   void callAfter(int ms, QObject *context, Action action) override;
 
 private:
-  qint64 m_start;
+  QElapsedTimer m_start;
   quint32 m_offset;
 };
 

@@ -37,6 +37,12 @@ double decimalOr(const QString &t, double fallback, const QLocale &locale) {
   double v = 0;
   return ParseDecimal(t, &v, locale) ? v : fallback;
 }
+// A value no menu offers (a picture style of 7, a sound mode of 5) reads as the
+// default, like an unreadable number.
+int intIn(const QString &t, int lo, int hi, int fallback) {
+  const int v = intOr(t, fallback);
+  return v < lo || v > hi ? fallback : v;
+}
 int referenceOf(const QString &t) {
   const int v = intOr(t, kReferenceDefault);
   return v < kReferenceFloor ? kReferenceDefault : v;
@@ -158,6 +164,8 @@ void SettingsFromLineTexts(Settings &s, const QStringList &texts, const QLocale 
   s.HighReference1 = referenceOf(line(4));
   s.PrintOptions = textOr(line(5), QString::fromLatin1(kDefaultPrintOptions));
   s.Sensitivity = decimalOr(line(6), 1.0, locale);
+  if (!(s.Sensitivity >= 0.1 - 1e-9 && s.Sensitivity <= 5.0 + 1e-9))
+    s.Sensitivity = 1.0;
   s.CalibrationDate = textOr(line(7), todayText(locale, today));
   s.UserName1 = textOr(line(8), Branding::ProductTitle());
   s.UserName2 = textOr(line(9), reportTitle());
@@ -169,15 +177,15 @@ void SettingsFromLineTexts(Settings &s, const QStringList &texts, const QLocale 
   s.Kept15 = intOr(line(15), 2);
   s.Kept16 = decimalOr(line(16), 0, locale);
   s.Kept17 = flagOf(line(17));
-  s.PictureStyle = intOr(line(18), 1);
-  s.SoundMode = intOr(line(19), 1);
-  s.CalibrationSound = intOr(line(20), 1);
+  s.PictureStyle = intIn(line(18), 1, 3, 1);
+  s.SoundMode = intIn(line(19), 0, 2, 1);
+  s.CalibrationSound = intIn(line(20), 0, 2, 1);
   s.Kept21 = intOr(line(21), 1);
   s.AutoContact = intOr(line(22), 1);
   s.ReferenceSet = intOr(line(23), 0);
   s.ChartSpanCustom = intOr(line(24), 0);
-  s.ChartSpanSampling = intOr(line(25), 2000);
-  s.ChartSpanAveraging = intOr(line(26), 500);
+  s.ChartSpanSampling = intIn(line(25), 0, 600000, 2000);
+  s.ChartSpanAveraging = intIn(line(26), 0, 600000, 500);
   // An empty visibility line hides all six buttons (unlike the default "111000").
   s.FunctionVisibility = textOr(line(27), QStringLiteral("000000"));
   for (int k = 1; k <= 6; ++k) {
@@ -194,7 +202,7 @@ void SettingsFromLineTexts(Settings &s, const QStringList &texts, const QLocale 
   s.CustomFactor[0] = 0;
   for (int i = 1; i <= 12; ++i)
     s.CustomFactor[i] = decimalOr(line(kCustomFactorLine + i - 1), 1.0, locale);
-  s.BalanceDisplay = intOr(line(78), 1);
+  s.BalanceDisplay = intIn(line(78), 0, 2, 1);
 }
 
 QString SettingsLineMeaning(int n) {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <functional>
 
+// The longest report the instrument uses, report ID byte included; a device
+// that declares more is not the instrument (or is broken) and is refused.
+constexpr int kMaxReportLength = 65;
+
 struct HidDeviceInfo {
   QString path; // backend's identity of the device (hidraw node, simulator id)
   quint16 vendorId = 0;

@@ -1,5 +1,7 @@
 #include "link/HidReportDescriptor.h"
 
+#include <climits>
+
 #include <map>
 #include <vector>
 
@@ -68,10 +70,11 @@ HidReportLengths ParseReportDescriptor(const QByteArray &d) {
 
   int *lengths[3] = {&out.input, &out.output, &out.feature};
   for (int kind = 0; kind < 3; ++kind) {
-    int longest = 0;
+    quint64 longest = 0;
     for (const auto &[id, n] : bits[kind])
-      longest = qMax(longest, int((n + 7) / 8));
-    *lengths[kind] = longest > 0 ? longest + 1 : 0;
+      longest = qMax(longest, (n + 7) / 8);
+    // Saturated, so a hostile descriptor reads as "too long", never as negative.
+    *lengths[kind] = longest > 0 ? int(qMin<quint64>(longest + 1, INT_MAX)) : 0;
   }
   return out;
 }

@@ -143,7 +143,8 @@ public:
 
 private:
   void readLoop() {
-    std::vector<unsigned char> buf(size_t(qMax(m_input, kDefaultReportLength)) + 1);
+    // Bounded whatever the descriptor claims; the link refuses such a device.
+    std::vector<unsigned char> buf(size_t(qBound(kDefaultReportLength, m_input, kMaxReportLength)) + 1);
     while (!m_stop) {
       const int n = hid_read_timeout(m_dev, buf.data(), buf.size(), kReadTimeoutMs);
       if (n < 0) {

@@ -62,8 +62,25 @@ void Link::DeviceChange() {
   if (!device)
     device = m_controller->take(
         [](const HidDeviceInfo &d) { return d.vendorId == kVendorId && d.productId == kProductId; });
-  if (device)
-    connectInstrument(device);
+  if (!device)
+    return;
+  const int in = device->inputReportLength(), out = device->outputReportLength();
+  if (in < 1 || in > kMaxReportLength || out < 1 || out > kMaxReportLength) {
+    const QString path = device->info().path;
+    m_controller->release(device);
+    if (m_ctx && path != m_refusedPath)
+      m_ctx->showBalloon(infoTitle(),
+                         QStringLiteral("连接的设备声明的报告长度不正确（输入 %1、输出 %2 字节，最多 %3），"
+                                        "不是本系统的仪器或已损坏，未联机。")
+                             .arg(in)
+                             .arg(out)
+                             .arg(kMaxReportLength),
+                         TrayState::Error, kBalloonMs);
+    m_refusedPath = path; // told once per device, not at every device change
+    return;
+  }
+  m_refusedPath.clear();
+  connectInstrument(device);
 }
 
 void Link::connectInstrument(HidDevice *device) {

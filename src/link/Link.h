@@ -96,6 +96,7 @@ signals:
   void connectedChanged(bool connected);
 
 private:
+  QString m_refusedPath; // a device refused for its report lengths
   void DeviceChange();
   void InputReport(quint8 reportId, const QByteArray &data);
   void connectInstrument(HidDevice *device);

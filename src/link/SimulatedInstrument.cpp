@@ -95,8 +95,10 @@ void ScriptedOperator::phaseChanged(SimulatedInstrument &sim, SimPhase phase) {
         sim.scheduleOperatorStep(loss.atMs + loss.forMs, [&sim, c] { sim.touch(c.level, c.noise); });
       }
       if (c.faultAtMs >= 0) {
-        sim.scheduleOperatorStep(c.faultAtMs, [&sim] { sim.setFault(true); });
-        sim.scheduleOperatorStep(c.faultAtMs + c.faultForMs, [&sim] { sim.setFault(false); });
+        // The fault makes the run take the point again, which cancels the
+        // contact's pending steps; the fault's own steps still run.
+        sim.scheduleOperatorStep(c.faultAtMs, [&sim] { sim.setFault(true); }, false);
+        sim.scheduleOperatorStep(c.faultAtMs + c.faultForMs, [&sim] { sim.setFault(false); }, false);
       }
       if (c.holdMs >= 0) {
         sim.scheduleOperatorStep(c.holdMs, [&sim] { sim.lift(); });
@@ -289,10 +291,10 @@ void SimulatedInstrument::queueContacts(const QList<ProbeContact> &contacts) {
     scripted->add(c);
 }
 
-void SimulatedInstrument::scheduleOperatorStep(int ms, std::function<void()> action) {
+void SimulatedInstrument::scheduleOperatorStep(int ms, std::function<void()> action, bool cancellable) {
   const quint64 generation = m_operatorGeneration;
-  m_clock.callAfter(ms, this, [this, generation, action = std::move(action)] {
-    if (generation == m_operatorGeneration)
+  m_clock.callAfter(ms, this, [this, generation, cancellable, action = std::move(action)] {
+    if (!cancellable || generation == m_operatorGeneration)
       action();
   });
 }

@@ -198,7 +198,9 @@ public:
   SimPhase phase() const { return m_phase; }
   // Runs action after ms on the simulator's clock; dropped when a later
   // operator step cancels the pending ones (cancelOperatorSteps).
-  void scheduleOperatorStep(int ms, std::function<void()> action);
+  // A step that must run whatever follows (the end of a scripted probe fault,
+  // whose restart of the point would otherwise cancel it) passes cancellable false.
+  void scheduleOperatorStep(int ms, std::function<void()> action, bool cancellable = true);
   void cancelOperatorSteps() { ++m_operatorGeneration; }
   Clock &clock() const { return m_clock; }
   std::mt19937 &random() { return m_random; }

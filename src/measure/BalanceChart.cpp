@@ -64,7 +64,8 @@ BalanceChartFrame MakeBalanceChartFrame(int width, int height, int spanMs, bool 
   f.texts.append({QPoint(29, H + 3), QStringLiteral("0 Sec")});
 
   if (runActive && spanMs > 0) {
-    f.texts.append({QPoint(width, H + 3), FormatNumber("%5.1f", spanMs / 1000.0), ChartText::Right});
+    // A few pixels in from the edge, so the last figure does not touch the frame.
+    f.texts.append({QPoint(width - 4, H + 3), FormatNumber("%5.1f", spanMs / 1000.0), ChartText::Right});
     int intervals;
     double step;
     if (spanMs <= 5900) {

@@ -22,6 +22,10 @@ MeasurementRun::MeasurementRun(Context &ctx, RunInstrument &instrument, Measurem
   SensitivityChanged();
 }
 
+namespace {
+constexpr int kOfflinePollMs = 100;
+}
+
 QString MeasurementRun::OfflineText() { return QStringLiteral("S.O.V.A.已经脱机！请重新连接装置"); }
 
 void MeasurementRun::chooseFullScales() {
@@ -150,16 +154,29 @@ void MeasurementRun::RunMeasurement() {
 
 bool MeasurementRun::waitForContact(double &r) {
   Clock &clock = m_ctx.clock();
+  bool dropped = false;
   for (;;) {
     clock.processPending();
     if (m_stopRequested)
       return false;
     if (!m_inst.isConnected()) {
-      // Without an instrument every reading returns at once: the loop would
-      // spin. The run ends and says why.
-      m_wentOffline = true;
-      m_stopRequested = true;
-      return false;
+      // A short drop (a loose plug) does not end the run: the link connects
+      // the instrument again when it comes back, and until then nothing is
+      // touched. The wait is paced, as every reading would return at once.
+      if (!dropped)
+        m_view.ShowStatus(QStringLiteral("S.O.V.A.已经脱机！请重新连接装置，或按「停止测量」结束"));
+      dropped = true;
+      r = 0;
+      showReading(r);
+      clock.sleep(kOfflinePollMs);
+      continue;
+    }
+    if (dropped) {
+      // The instrument came back idle: the run's start and waiting commands again.
+      dropped = false;
+      for (const char *c : {"X0000", "L0000", "I0000", "K0001", "F007F", "C0000"})
+        m_inst.SendCommand(QString::fromLatin1(c));
+      m_view.ShowStatus(QStringLiteral("请至指定的代表测定点开始测量,或以鼠标点选测量位置"));
     }
     showReading(r);
     r = m_inst.ReadProbe();
@@ -174,7 +191,9 @@ bool MeasurementRun::waitForContact(double &r) {
 MeasurementRun::Attempt MeasurementRun::attempt() {
   Measurement &m = m_ctx.CurrentMeasurement;
   Clock &clock = m_ctx.clock();
-  const int soundMode = m_ctx.settings.SoundMode;
+  // The sound mode is read at each sound, so a change from the menu during
+  // sampling takes effect at once.
+  const auto soundMode = [this] { return m_ctx.settings.SoundMode; };
 
   UpdateAverage(m);
   m_view.ShowAverage(AverageText(m.Average));
@@ -205,7 +224,7 @@ MeasurementRun::Attempt MeasurementRun::attempt() {
 
   m_view.SetLamp(MeasurementView::Lamp::Red);
   int countdown = kPointTime / kBeat;
-  if (soundMode == 2)
+  if (soundMode() == 2)
     m_inst.Sound(13);
   m_view.ShowStatus(QStringLiteral("经络能量测定中,请保持测棒稳定不动.."));
 
@@ -229,7 +248,7 @@ MeasurementRun::Attempt MeasurementRun::attempt() {
 
     if (kPointTime - e <= qint64(countdown) * kBeat) {
       --countdown;
-      if (soundMode == 1)
+      if (soundMode() == 1)
         m_inst.Sound(4);
       if (countdown < 0) {
         progress = 100;
@@ -287,16 +306,16 @@ MeasurementRun::Attempt MeasurementRun::attempt() {
   const double v = (sum / n) / m_countsPerMicroamp;
   const double w = v * factor();
   if (m_currentPosition == 24) {
-    if (soundMode == 1)
+    if (soundMode() == 1)
       m_inst.Sound(6);
-    else if (soundMode == 2) {
+    else if (soundMode() == 2) {
       m_inst.Sound(4);
       m_inst.Sound(5);
     }
   } else {
-    if (soundMode == 1)
+    if (soundMode() == 1)
       m_inst.Sound(5);
-    else if (soundMode == 2)
+    else if (soundMode() == 2)
       m_inst.Sound(4);
   }
   m_view.ShowReading(Display(v), Display(w));
@@ -306,6 +325,10 @@ MeasurementRun::Attempt MeasurementRun::attempt() {
   m.CorrectedValue[k] = w;
   m.Stability[k] = 100.0 - sigma;
   m_view.WritePointCell(FormatNumber("%3.0f", v));
+  // The mean of every stored point at once (after the last point no later
+  // point would show it).
+  UpdateAverage(m);
+  m_view.ShowAverage(AverageText(m.Average));
   m_view.ShowStatus(QStringLiteral("【经络能量测定完毕,请移开探测棒】"));
 
   ++m.PointsTaken;

@@ -46,7 +46,9 @@ QString PointListText(double value) {
 }
 
 QString SubjectSortField(int column) {
-  static const char *const fields[] = {"CustNo", "CustNo", "Name", "Sex",   "DBirth", "DBirth",
+  // Men first in ascending order, as the Windows edition's files sorted (their
+  // yes/no true is -1): an expression, so stored values stay as they are.
+  static const char *const fields[] = {"CustNo", "CustNo", "Name", "(Sex = 0)", "DBirth", "DBirth",
                                        "Presoa", "Tel",    "Addr", "email", "Tel2",   "Tel3"};
   column = std::abs(column);
   if (column < 1 || column > 11)

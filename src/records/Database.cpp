@@ -1,4 +1,5 @@
 #include "records/Database.h"
+#include "records/DatabaseHealth.h"
 
 #include "base/DataFolder.h"
 
@@ -156,12 +157,7 @@ void CloseDatabaseConnection(const QString &connectionName) {
 }
 
 QString DescribeDbError(const QSqlDatabase &db, const QSqlError &error) {
-  const QString code = error.nativeErrorCode();
-  const QString text = error.text().trimmed();
-  // SQLITE_CORRUPT, SQLITE_NOTADB
-  if (code == u"11" || code == u"26" || text.contains(u"malformed") || text.contains(u"not a database"))
-    return QStringLiteral("数据库文件 %1 已损坏：%2").arg(fileText(db.databaseName()), text);
-  return QStringLiteral("数据库文件 %1：%2").arg(fileText(db.databaseName()), text);
+  return DatabaseErrorText(error, db.databaseName());
 }
 
 bool CheckDatabaseIntegrity(QSqlDatabase &db, QString *error) {

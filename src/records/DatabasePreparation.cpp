@@ -1,4 +1,5 @@
 #include "records/DatabasePreparation.h"
+#include "records/DatabaseHealth.h"
 
 #include "records/Database.h"
 #include "records/DbSchema.h"
@@ -204,9 +205,16 @@ bool DatabasePreparation::Run() {
   for (int k = 2; k <= 7; ++k)
     m_view.setLightOn(k, false);
 
+  QString readOnly;
+  if (!DataFolderWritable(m_ctx.dataFolder, &readOnly)) {
+    report(readOnly);
+    return false;
+  }
   bool ready = InstallFiles();
   if (!OpenConnections())
     ready = false;
+  if (ready && !CheckAndBackUpWorkingDatabase(m_ctx))
+    return false;
   if (ready)
     ConvertOldDatabase();
   return ready;

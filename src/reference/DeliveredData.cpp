@@ -130,12 +130,16 @@ InstallReport InstallDeliveredData(const QString &fromDir, const QString &dataFo
       report.missing << name;
       continue;
     }
-    if (!QDir().mkpath(dir) || !QFile::copy(from, dir + file)) {
+    QFile source(from);
+    if (!QDir().mkpath(dir) || !source.copy(dir + file)) {
+      if (report.failure.isEmpty())
+        report.failure = source.errorString();
       report.failed << name;
       continue;
     }
-    // Installed copies must be writable like the user's own files.
-    QFile::setPermissions(dir + file, QFile::permissions(dir + file) | QFileDevice::WriteOwner);
+    // Installed copies are the user's own files: writable, and private like
+    // everything the program writes (a copy keeps the source's modes otherwise).
+    QFile::setPermissions(dir + file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     report.copied << name;
   }
   return report;

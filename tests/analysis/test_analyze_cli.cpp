@@ -130,6 +130,9 @@ private slots:
                                              "--birth",  "1990-02-30",
                                              "--date",   "2026-01-01 10:00:00"}
                               << QByteArray() << "--birth must be YYYY-MM-DD";
+    QTest::newRow("age beyond a lifetime")
+        << QStringList{"--values", QString::fromLatin1(kCaseA), "--sex", "M", "--age", "2147483648"} << QByteArray()
+        << "--age must be a number of years from 0 to 150";
     QTest::newRow("age and birth") << QStringList{"--values", QString::fromLatin1(kCaseA),
                                                   "--sex",    "M",
                                                   "--age",    "30",

@@ -59,6 +59,15 @@ void TestIcons::everyIconIsDrawnAndDistinct() {
   }
   QVERIFY(imageOf(MainToolIcon(6)) != imageOf(MainToolIcon(7)));
   QVERIFY(ModePicture(true).toImage() != ModePicture(false).toImage());
+  // The three picture styles are told apart at a glance, not by a line or two.
+  for (auto [a, b] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}}) {
+    const QImage x = imageOf(PictureStyleIcon(a), 32), y = imageOf(PictureStyleIcon(b), 32);
+    int differ = 0;
+    for (int py = 0; py < x.height(); ++py)
+      for (int px = 0; px < x.width(); ++px)
+        differ += x.pixel(px, py) != y.pixel(px, py);
+    QVERIFY2(differ > x.width() * x.height() / 6, qPrintable(QStringLiteral("styles %1 and %2").arg(a).arg(b)));
+  }
 
   const QString sheetFile = qEnvironmentVariable("SOVA_ICON_SHEET");
   if (!sheetFile.isEmpty()) {

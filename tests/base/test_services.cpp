@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Gbk.h"
 #include "base/Launcher.h"
+#include "base/ProgramLocale.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +13,16 @@
 class TestServices : public QObject {
   Q_OBJECT
 private slots:
+  // Without a configured locale (the tests run under C.UTF-8) dates take the
+  // Chinese short format; the locale is restored afterwards.
+  void chineseFormatsWithoutAConfiguredLocale() {
+    const QLocale before;
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    QVERIFY(UseChineseLocaleUnlessConfigured());
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat), QStringLiteral("2026/12/11"));
+    QLocale::setDefault(before);
+  }
+
   void virtualClockJumpsToScheduledActions() {
     VirtualClock clock(0xFFFFFF00u); // wraps during the test
     int fired = 0;

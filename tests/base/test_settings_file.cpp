@@ -243,6 +243,36 @@ private slots:
     QCOMPARE(back.CustomFactor[1], 0.8541);
   }
 
+  // Values that no menu offers read as their defaults, like unreadable numbers.
+  void valuesOutOfRangeReadAsDefaults_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("picture style 7") << 18 << "7" << "1";
+    QTest::newRow("picture style 3") << 18 << "3" << "3";
+    QTest::newRow("sound mode 5") << 19 << "5" << "1";
+    QTest::newRow("sound mode 0") << 19 << "0" << "0";
+    QTest::newRow("calibration sound -1") << 20 << "-1" << "1";
+    QTest::newRow("balance display 3") << 78 << "3" << "1";
+    QTest::newRow("balance display 2") << 78 << "2" << "2";
+    QTest::newRow("sensitivity 9") << 6 << "9" << "1";
+    QTest::newRow("sensitivity 0") << 6 << "0" << "1";
+    QTest::newRow("sensitivity 0.1") << 6 << "0.1" << "0.1";
+    QTest::newRow("chart span -5") << 25 << "-5" << "2000";
+  }
+  void valuesOutOfRangeReadAsDefaults() {
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Settings s;
+    SetDefaultSettings(s, QLocale::c(), QDate(2026, 1, 5));
+    QStringList texts = SettingsLineTexts(s, QLocale::c());
+    texts[line - 1] = text;
+    Settings read;
+    SettingsFromLineTexts(read, texts, QLocale::c(), QDate(2026, 1, 5));
+    QCOMPARE(SettingsLineTexts(read, QLocale::c())[line - 1], expected);
+  }
+
   void corruptLinesAreReplacedAndTheRestIsRead() {
     QStringList texts = defaultTexts();
     texts[77] = QStringLiteral("2");
@@ -381,6 +411,19 @@ private slots:
     QCOMPARE(prompter.questions().size(), 1);
     QVERIFY(prompter.questions()[0].text.contains(QStringLiteral("第 52 行")));
     QCOMPARE(ctx.settings.FactorMode, 2);
+    // ...the damaged file kept aside, a repaired one written: no second warning,
+    // and a temporary file of an interrupted write is cleared away.
+    const QStringList aside = QDir(folder()).entryList({SettingsFileName() + QStringLiteral(".damaged-*")});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(prompter.questions()[0].text.contains(aside.first()));
+    QFile leftover(path() + QStringLiteral(".a1B2c3"));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    prompter.clear();
+    QVERIFY(ctx.ReadSettings());
+    QVERIFY(prompter.questions().isEmpty());
+    QCOMPARE(ctx.settings.FactorMode, 2);
+    QVERIFY(!leftover.exists());
 
     // A failed write: told with the path, memory unchanged.
     prompter.clear();

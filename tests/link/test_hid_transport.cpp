@@ -32,6 +32,9 @@ private slots:
                                   << 0 << false;
     QTest::newRow("truncated") << QByteArray::fromHex("75089510810295") << 17 << 0 << 0 << false;
     QTest::newRow("empty") << QByteArray() << 0 << 0 << 0 << false;
+    // 2^32-1 bits times 2^32-1: saturates instead of overflowing to a negative length.
+    QTest::newRow("huge, saturated") << QByteArray::fromHex("77FFFFFFFF97FFFFFFFF8102") << INT_MAX << 0 << 0
+                                     << false;
   }
   void reportLengths() {
     QFETCH(QByteArray, descriptor);

@@ -69,6 +69,42 @@ private slots:
     QVERIFY(!w.toolButton(1)->isEnabled());
   }
 
+  // A failed start-up check ends the program: no question that could keep a
+  // program without a database running, but the instrument still goes idle.
+  void failedCheckEndsWithoutTheQuestion() {
+    Fixture f;
+    TSoForm w(f.ctx);
+    w.setStartupCheck([](AppContext &, QWidget *) { return false; });
+    w.show();
+    f.sim.clearTrace();
+    f.prompter.answer(false); // would keep it running if asked
+    w.FirstActivate();
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY(f.prompter.questions().isEmpty());
+    QCOMPARE(f.sim.commands(), QStringList({"X0000"}));
+    for (int k = 1; k <= 12; ++k)
+      QVERIFY(!w.toolButton(k)->isEnabled());
+  }
+
+  // Without a window manager nothing activates the window; the check runs
+  // shortly after it shows, once.
+  void checkRunsWithoutActivation() {
+    Fixture f;
+    TSoForm w(f.ctx);
+    int runs = 0;
+    w.setStartupCheck([&runs](AppContext &, QWidget *) {
+      ++runs;
+      return true;
+    });
+    w.show();
+    f.clock.sleep(2000);
+    QCOMPARE(runs, 1);
+    QVERIFY(f.ctx.SystemReady);
+    QVERIFY(w.toolButton(1)->isEnabled());
+    w.FirstActivate(); // a late activation changes nothing
+    QCOMPARE(runs, 1);
+  }
+
   void instrumentPluggedInLaterShowsTheBalloon() {
     QTemporaryDir dir;
     VirtualClock clock;

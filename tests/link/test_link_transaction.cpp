@@ -132,11 +132,36 @@ private slots:
     QTest::addColumn<int>("length");
     QTest::addColumn<QByteArray>("report");
     QTest::newRow("9") << 9 << QByteArray::fromHex("00453C333A35202020");
-    QByteArray long80(80, ' ');
-    long80[0] = 0;
-    long80.replace(1, 5, QByteArray::fromHex("453C333A35"));
-    QTest::newRow("80, sent whole") << 80 << long80;
+    QByteArray long65(65, ' ');
+    long65[0] = 0;
+    long65.replace(1, 5, QByteArray::fromHex("453C333A35"));
+    QTest::newRow("65, sent whole") << 65 << long65;
   }
+  // A broken or hostile device with the instrument's IDs that declares longer
+  // reports than the instrument has is refused, with one notice.
+  void overlongReportsAreRefused_data() {
+    QTest::addColumn<int>("input");
+    QTest::addColumn<int>("output");
+    QTest::newRow("80 in") << 80 << 65;
+    QTest::newRow("80 out") << 65 << 80;
+    QTest::newRow("saturated") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
+  }
+  void overlongReportsAreRefused() {
+    QFETCH(int, input);
+    QFETCH(int, output);
+    Fixture f;
+    f.ctx.FirstActivation = false;
+    f.sim.setReportLengths(input, output);
+    f.sim.plugInto(f.ctx);
+    QVERIFY(!f.link().isConnected());
+    QCOMPARE(f.ctx.tray.balloonCount, 1);
+    QCOMPARE(f.ctx.tray.balloonIcon, TrayState::Error);
+    QVERIFY(f.ctx.tray.balloonText.contains(QStringLiteral("报告长度")));
+    f.link().InstallDeviceChangeHandler(); // checks the devices again: no second notice
+    QVERIFY(!f.link().isConnected());
+    QCOMPARE(f.ctx.tray.balloonCount, 1);
+  }
+
   void reportFollowsTheDeclaredLength() {
     QFETCH(int, length);
     QFETCH(QByteArray, report);

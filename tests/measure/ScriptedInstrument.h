@@ -53,6 +53,8 @@ public:
   int ReadProbe() override {
     const qint64 now = m_clock.virtualMs();
     SendCommand(QStringLiteral("D0000"));
+    if (!connected)
+      return 0; // no reply
     if (!forced.isEmpty())
       return forced.takeFirst();
     const bool on = m_touchAt >= 0 && now >= m_touchAt && (m_liftAt < 0 || now < m_liftAt);

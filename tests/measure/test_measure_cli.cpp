@@ -66,6 +66,21 @@ private slots:
     QCOMPARE(values.at(2).toDouble(), 0.0); // the contacts ran out: the run was stopped
   }
 
+  // A probe fault during sampling makes the run take the point again; the
+  // fault's scripted end still comes, and the run ends.
+  void probeFaultScenarioEnds() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("s.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"contacts": [{"level": 1000, "faultAtMs": 800, "faultForMs": 400}, {"level": 1000, "delayMs": 1500},
+                             {"level": 600, "noise": 0}], "references": [4000, 4000]})");
+    f.close();
+    QCOMPARE(run({"--simulate", "--scenario", f.fileName(), "--older-hardware"}), 0);
+    const QJsonArray values = QJsonDocument::fromJson(m_out).object().value("PointValue").toArray();
+    QCOMPARE(values.at(0).toDouble(), 50.0);
+    QCOMPARE(values.at(1).toDouble(), 30.0);
+  }
+
   void badInputIsRefused_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("scenario");

@@ -1,5 +1,6 @@
 // The measurement run against an instrument whose readings the test scripts.
 #include "ScriptedInstrument.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementRun.h"
 #include "shell/AppContext.h"
 #include "base/Clock.h"
@@ -13,7 +14,7 @@
 namespace {
 struct RecordingView : MeasurementView {
   QList<int> positions;
-  QStringList cells, sampleCounts, remaining, statuses;
+  QStringList cells, sampleCounts, remaining, statuses, averages;
   QList<QPair<QPoint, QPoint>> trace;
   int frames = 0;
   std::function<void()> onCell, onRemaining;
@@ -27,6 +28,7 @@ struct RecordingView : MeasurementView {
       onRemaining();
   }
   void ShowStatus(const QString &t) override { statuses.append(t); }
+  void ShowAverage(const QString &t) override { averages.append(t); }
   void WritePointCell(const QString &t) override {
     cells.append(t);
     if (onCell)
@@ -325,14 +327,51 @@ private slots:
     QVERIFY(f.inst.log.isEmpty());
   }
 
-  void unpluggedDuringTheRunEndsIt() {
+  // "Avg:" shows the mean of every stored point as soon as a point is stored,
+  // the last one included.
+  void averageFollowsEveryStoredPoint() {
+    Fixture f;
+    f.inst.level = [](qint64, int touch) { return touch == 24 ? 4000 : 1000; }; // 50 µA, the last 200 µA
+    f.run.RunMeasurement();
+    QCOMPARE(f.ctx.CurrentMeasurement.PointsTaken, 24);
+    QCOMPARE(f.view.averages.last(), AverageText((23 * 50.0 + 200.0) / 24));
+  }
+
+  // Unplugged for a moment: the run waits for the instrument and goes on.
+  void shortDropDoesNotEndTheRun() {
     Fixture f;
     f.clock.callAfter(6000, nullptr, [&] { f.inst.connected = false; });
+    f.clock.callAfter(9000, nullptr, [&] { f.inst.connected = true; });
     f.run.RunMeasurement();
     QVERIFY(!f.run.isRunning());
+    QCOMPARE(f.ctx.CurrentMeasurement.PointsTaken, 24);
+    QVERIFY(f.prompter.questions().isEmpty());
+    QVERIFY(f.view.statuses.contains(QStringLiteral("S.O.V.A.已经脱机！请重新连接装置，或按「停止测量」结束")));
+  }
+
+  // Unplugged for good: the run waits until the operator stops it.
+  void unpluggedRunWaitsForTheStop() {
+    Fixture f;
+    f.clock.callAfter(6000, nullptr, [&] { f.inst.connected = false; });
+    f.clock.callAfter(60000, nullptr, [&] { f.run.RequestStop(); });
+    f.run.RunMeasurement();
+    QVERIFY(!f.run.isRunning());
+    QVERIFY(f.clock.virtualMs() >= 60000);
     QVERIFY(f.ctx.CurrentMeasurement.PointsTaken >= 1);
-    QCOMPARE(f.prompter.questions().size(), 1);
-    QCOMPARE(f.prompter.questions().at(0).type, 6);
+  }
+
+  // The sound mode chosen from the menu during sampling applies to the next sound.
+  void soundModeChangeTakesEffectAtOnce() {
+    Fixture f;
+    f.ctx.settings.SoundMode = 0;
+    f.stopAfterPoints(1);
+    f.view.onRemaining = [&] {
+      if (f.view.remaining.size() == 3)
+        f.ctx.settings.SoundMode = 1;
+    };
+    f.run.RunMeasurement();
+    QVERIFY(!f.inst.sounds.isEmpty());
+    QVERIFY(f.inst.sounds.contains(4));
   }
 
   void referencesForNewerAndOlderHardware_data() {

@@ -179,15 +179,19 @@ private slots:
     QCOMPARE(f.ctx.HighFullScale, newer ? 5200 : 4000);
   }
 
-  void unpluggedWhileWaitingEndsTheRun() {
+  // Unplugged for a moment: the link connects the instrument again when it
+  // comes back, and the run goes on to the end.
+  void shortUnplugDoesNotEndTheRun() {
     Fixture f;
-    f.contacts(2, 1000);
+    f.contacts(30, 1000);
     f.clock.callAfter(9000, nullptr, [&] { f.sim.unplug(); });
+    f.clock.callAfter(11000, nullptr, [&] { f.sim.plugIn(); });
+    f.clock.callAfter(300000, nullptr, [&] { f.run->RequestStop(); }); // a safety net only
     f.run->RunMeasurement();
     QVERIFY(!f.run->isRunning());
-    QCOMPARE(f.ctx.CurrentMeasurement.PointsTaken, 2);
-    QCOMPARE(f.prompter.questions().size(), 1);
-    QCOMPARE(f.prompter.questions().at(0).type, 6);
+    QVERIFY(f.ctx.link().isConnected());
+    QCOMPARE(f.ctx.CurrentMeasurement.PointsTaken, 24);
+    QVERIFY(f.prompter.questions().isEmpty());
   }
 };
 

@@ -428,6 +428,23 @@ private slots:
     QCOMPARE(f.ctx.settings.PictureStyle, 3);
   }
 
+  // Esc during a run neither closes the window nor ends the run.
+  void escapeIsLockedDuringARun() {
+    Fixture f;
+    TSodec w(f.ctx, nullptr, &f.inst);
+    w.show();
+    f.clock.callAfter(1000, nullptr, [&] {
+      QTest::keyClick(&w, Qt::Key_Escape);
+      QVERIFY(w.isVisible());
+      QVERIFY(w.run().isRunning());
+    });
+    w.toolButton(TSodec::MeasureButton)->click();
+    QCOMPARE(f.ctx.CurrentMeasurement.PointsTaken, 24);
+    QVERIFY(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape); // after the run Esc closes as before
+    QTRY_VERIFY(!w.isVisible());
+  }
+
   void closingDuringARunStopsItFirst() {
     Fixture f;
     TSodec w(f.ctx, nullptr, &f.inst);

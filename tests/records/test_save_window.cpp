@@ -41,7 +41,11 @@ private slots:
     f.addSubject(QStringLiteral("S2"), QStringLiteral("陈"));
     const double when = ToDayNumber(QDateTime(QDate(2026, 12, 11), QTime(9, 30)));
     f.ctx.CurrentMeasurement = sample(when);
+    // The subject on screen, loaded earlier; the sex button has since made her a man.
     f.ctx.CurrentSubject.CustNo = QStringLiteral("s1 ");
+    f.ctx.CurrentSubject.Name = QStringLiteral("冯");
+    f.ctx.CurrentSubject.BirthDate = ToDayNumber(QDate(1975, 4, 1));
+    f.ctx.CurrentSubject.MaleSubject = true;
     int keys[2] = {0, 0};
     for (int &key : keys) {
       TSosave w(f.ctx);
@@ -51,7 +55,7 @@ private slots:
       QVERIFY(w.saveButton()->isEnabled());
       QCOMPARE(w.shownCustNo(), QStringLiteral("S1"));
       QCOMPARE(w.shownName(), QStringLiteral("冯"));
-      QCOMPARE(w.shownSex(), QStringLiteral("女性"));
+      QCOMPARE(w.shownSex(), QStringLiteral("男性")); // the sex on screen is kept
       QCOMPARE(w.shownBirth(), ShortDateText(ToDayNumber(QDate(1975, 4, 1))));
       w.saveButton()->click();
       QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -60,6 +64,7 @@ private slots:
     QVERIFY(keys[0] > 0 && keys[1] > 0 && keys[0] != keys[1]);
     QCOMPARE(f.ctx.CurrentSubject.CustNo, QStringLiteral("S1"));
     QCOMPARE(f.ctx.CurrentSubject.Name, QStringLiteral("冯"));
+    QVERIFY(f.ctx.CurrentSubject.MaleSubject);
     const QList<MeasurementRecord> rows = MeasurementsOf(f.db(), QStringLiteral("S1"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].SO, rows[1].SO);

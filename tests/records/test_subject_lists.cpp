@@ -164,6 +164,46 @@ private slots:
     QCOMPARE(l.currentCustNo(), found.isEmpty() ? before : found);
   }
 
+  // Ascending by sex lists men first, with the stored values left as they are
+  // (-1 is how the Windows edition's files hold a man).
+  void sexColumnListsMenFirst() {
+    ListsFolder f;
+    f.addSubject(QStringLiteral("W1"), QStringLiteral("甲"), 0, false);
+    f.addSubject(QStringLiteral("M1"), QStringLiteral("乙"), 0, true);
+    f.addSubject(QStringLiteral("W2"), QStringLiteral("丙"), 0, false);
+    QSqlQuery q(f.db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE SoCust SET Sex = -1 WHERE CustNo = 'M1'")));
+    f.addSubject(QStringLiteral("M2"), QStringLiteral("丁"), 0, true);
+    SubjectList l(f.ctx);
+    l.OpenSubjectList();
+    l.SortSubjectList(3);
+    QCOMPARE(f.ctx.SubjectSortCode, 3);
+    QCOMPARE(numbers(l).mid(0, 2).join(u','), QStringLiteral("M1,M2"));
+    l.SortSubjectList(3);
+    QCOMPARE(numbers(l).mid(0, 2).join(u','), QStringLiteral("W2,W1"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SoCust WHERE Sex = -1")), 1);
+  }
+
+  // Column widths are minimums: a 15-character number and a long date format
+  // widen their columns instead of being cut off.
+  void columnsWidenToTheirContent() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ListsFolder f;
+    const QString longNo = QStringLiteral("WWWWWWWWWWWWWWW");
+    f.addSubject(longNo, QStringLiteral("甲"), ToDayNumber(QDate(1970, 12, 22)));
+    f.addSubject(QStringLiteral("A1"));
+    SubjectListWidget w(f.ctx);
+    w.open();
+    const QFontMetrics fm(w.grid()->font());
+    for (int c = 0; c < w.grid()->model()->columnCount(); ++c)
+      for (int r = 0; r < w.grid()->model()->rowCount(); ++r) {
+        const QString text = w.grid()->model()->index(r, c).data().toString();
+        QVERIFY2(w.grid()->columnWidth(c) >= fm.horizontalAdvance(text),
+                 qPrintable(QStringLiteral("column %1 cuts '%2'").arg(c).arg(text)));
+      }
+    QLocale::setDefault(QLocale::c());
+  }
+
   void twoDigitYears() {
     // Two-digit years are read in the century nearest to today, not as 19yy.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -188,8 +228,9 @@ private slots:
     const QList<int> widths{64, 99, 171, 39, 71, 42, 157, 214, 399, 396, 204, 204};
     for (int c = 0; c < 12; ++c) {
       QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), headers.at(c));
-      QCOMPARE(w.grid()->columnWidth(c), widths.at(c));
+      QVERIFY(w.grid()->columnWidth(c) >= widths.at(c)); // minimums, widened to the content
     }
+    QCOMPARE(w.grid()->columnWidth(1), widths.at(1)); // short numbers leave the width as it is
     QCOMPARE(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     QCOMPARE(m->data(m->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(m->data(m->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));

@@ -108,6 +108,28 @@ private slots:
     QVERIFY(!QApplication::activeModalWidget());
   }
 
+  // A box asked while a modal window is in front belongs to that window, not
+  // to the main window given as parent, so nothing is raised over the asker.
+  void boxBelongsToTheModalWindowInFront() {
+    VirtualClock clock;
+    QWidget main;
+    main.show();
+    MessagePrompter prompter(&main, &clock);
+    QCOMPARE(prompter.owner(), &main);
+    QDialog save(&main);
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, &save, [&] {
+      onBox([&](TSoMsag *box) {
+        owner = box->parentWidget();
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+      });
+      prompter.ask(6, QStringLiteral("x"));
+      save.accept();
+    });
+    save.exec();
+    QCOMPARE(owner, &save);
+  }
+
   void fadeGoesFromOpaqueToTransparent() {
     VirtualClock clock;
     TSoMsag box(&clock);

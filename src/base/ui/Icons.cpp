@@ -539,6 +539,19 @@ QIcon PictureStyleIcon(int style) {
     p.setBrush(Qt::white);
     p.setPen(QPen(QColor(60, 60, 60), 1.5));
     p.drawRect(frame);
+  } else if (style == 3) {
+    // Composite: the photograph's left half beside the drawing's right half.
+    QLinearGradient g(frame.topLeft(), frame.bottomLeft());
+    g.setColorAt(0, QColor(90, 100, 120));
+    g.setColorAt(1, QColor(40, 44, 54));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRect(QRectF(frame.left(), frame.top(), frame.width() / 2, frame.height()));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(frame.center().x(), frame.top(), frame.width() / 2, frame.height()));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    p.drawRect(frame);
   } else {
     QLinearGradient g(frame.topLeft(), frame.bottomLeft());
     g.setColorAt(0, QColor(90, 100, 120));
@@ -562,8 +575,13 @@ QIcon PictureStyleIcon(int style) {
   }
   p.drawPath(hand);
   if (style == 3) {
-    p.setPen(QPen(QColor(255, 220, 0), 1.5, Qt::DashLine));
-    p.drawLine(QPointF(16.5, 9), QPointF(16.5, 26));
+    // The drawing's half of the hand: white, outlined.
+    p.save();
+    p.setClipRect(QRectF(frame.center().x(), frame.top(), frame.width() / 2, frame.height()));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 1.2));
+    p.drawPath(hand);
+    p.restore();
   }
   p.setPen(QPen(Qt::white, 1));
   p.setBrush(QColor(230, 20, 20));

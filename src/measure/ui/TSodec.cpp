@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -355,7 +356,11 @@ void TSodec::buildUi() {
   m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+  // Disabled means only "not clickable": the values keep their colours (a
+  // measurement just saved must not look invalid).
   m_grid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #99a; font-size: 14px; } "
+                                       "QTableWidget:disabled { color: #000; background: #fff; } "
+                                       "QTableWidget::item:disabled { color: #000; } "
                                        "QTableWidget::item:selected { background: #ffe070; color: #000; }"));
   for (int c = 0; c < 13; ++c)
     m_grid->setColumnWidth(c, 74);
@@ -727,6 +732,9 @@ bool TSodec::openSubWindow(SubWindow w) {
   // Hidden through its native window: hiding the dialog itself would end its
   // own modal loop.
   QWindow *native = windowHandle();
+  // Shown again where it was: re-mapped, the window would be placed by its
+  // client area and come back lower by the height of its title bar.
+  const QPoint at = pos();
   if (native)
     native->hide();
   {
@@ -734,8 +742,10 @@ bool TSodec::openSubWindow(SubWindow w) {
     if (window)
       window->exec();
   }
-  if (native)
+  if (native) {
     native->show();
+    QTimer::singleShot(0, this, [this, at] { move(at); });
+  }
   return true;
 }
 
@@ -787,7 +797,13 @@ void TSodec::OpenCompare() {
 
 // --- closing ------------------------------------------------------------------------
 
-void TSodec::reject() { close(); }
+// Esc is locked during a run like the close box and "离  开": the run ends only
+// through "停止测量".
+void TSodec::reject() {
+  if (m_run->isRunning())
+    return;
+  close();
+}
 
 void TSodec::closeEvent(QCloseEvent *e) {
   if (m_run->isRunning()) {

@@ -153,6 +153,13 @@ void TSosave::FormShow() {
   if (m_list->list().locate(m_ctx.CurrentSubject.CustNo)) {
     m_list->grid()->setFocus();
     m_save->setEnabled(true);
+    // The subject on screen as it stands (a sex chosen in the measurement
+    // window included), not as its row was stored; the number as stored.
+    const QString stored = m_target.CustNo;
+    m_target = m_ctx.CurrentSubject;
+    if (!stored.isEmpty())
+      m_target.CustNo = stored;
+    showTarget();
     return;
   }
   // Not in the list (none on screen, or deleted meanwhile): nothing chosen.

@@ -1,4 +1,5 @@
 #include "records/ui/MeasurementListView.h"
+#include "records/ui/ListColumnWidths.h"
 
 #include "records/ListColumnModel.h"
 #include "records/MeasurementQueryModel.h"
@@ -17,9 +18,8 @@ MeasurementListView::MeasurementListView(QWidget *parent)
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(22);
   horizontalHeader()->setHighlightSections(false);
-  const QList<ListColumn> &cols = m_columns->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    setColumnWidth(c, cols.at(c).width);
+  FitColumnWidths(this, m_columns->columns());
+  connect(m_columns, &QAbstractItemModel::modelReset, this, [this] { FitColumnWidths(this, m_columns->columns()); });
 }
 
 bool MeasurementListView::openForSubject(const QSqlDatabase &db, const QString &custNo, double birth) {

@@ -1,4 +1,5 @@
 #include "records/ui/SubjectListWidget.h"
+#include "records/ui/ListColumnWidths.h"
 
 #include "records/ListColumnModel.h"
 #include "records/SubjectList.h"
@@ -146,9 +147,9 @@ SubjectListWidget::SubjectListWidget(Context &ctx, QWidget *parent)
   m_grid->horizontalHeader()->setSortIndicatorShown(true);
   m_grid->horizontalHeader()->setHighlightSections(false);
   m_grid->setAlternatingRowColors(false);
-  const QList<ListColumn> &cols = m_columns->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    m_grid->setColumnWidth(c, cols.at(c).width);
+  FitColumnWidths(m_grid, m_columns->columns());
+  connect(m_columns, &QAbstractItemModel::modelReset, this,
+          [this] { FitColumnWidths(m_grid, m_columns->columns()); });
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -285,6 +285,12 @@ void TSoForm::ApplyCustomFunctionButtons() {
 void TSoForm::showEvent(QShowEvent *event) {
   ApplyCustomFunctionButtons();
   QMainWindow::showEvent(event);
+  // Without a window manager (kiosk sessions, some compositors) the window is
+  // never activated; the check then runs shortly after the window shows.
+  if (m_ctx.FirstActivation && !m_activationFallback) {
+    m_activationFallback = true;
+    m_ctx.clock().callAfter(kActivationFallbackMs, this, [this] { FirstActivate(); });
+  }
 }
 
 bool TSoForm::event(QEvent *e) {
@@ -319,7 +325,12 @@ void TSoForm::FirstActivate() {
 }
 
 void TSoForm::closeEvent(QCloseEvent *event) {
-  if (m_ctx.link().isConnected()) {
+  // After a failed start-up check the program ends: nothing to confirm.
+  const bool checkFailed = !m_ctx.FirstActivation && !m_ctx.SystemReady;
+  if (checkFailed) {
+    if (m_ctx.link().isConnected())
+      m_ctx.link().SendCommand(QStringLiteral("X0000"));
+  } else if (m_ctx.link().isConnected()) {
     m_ctx.link().Sound(2);
     if (!m_ctx.ShowMessageBox(2, QStringLiteral("您确定要结束本系统吗?"))) {
       EnableToolButtons(true);

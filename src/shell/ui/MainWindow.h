@@ -53,6 +53,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  static constexpr int kActivationFallbackMs = 1000;
+  bool m_activationFallback = false;
   void buildUi();
   void setTopMenusVisible(bool on);
   void openButtonWindow(Button b);

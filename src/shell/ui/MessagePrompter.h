@@ -12,6 +12,9 @@ public:
   void setParent(QWidget *parent) { m_parent = parent; }
   // The clock that times the box's fade-out.
   void setClock(Clock *clock) { m_clock = clock; }
+  // The window the next box belongs to: the modal window in front, else the
+  // active window, else the parent given.
+  QWidget *owner() const;
 
 private:
   QWidget *m_parent;

@@ -14,6 +14,7 @@
 #include "base/MeridianModel.h"
 #include "base/SettingsFile.h"
 #include "cli/Commands.h"
+#include "cli/CliParse.h"
 #include "records/Database.h"
 
 #include <QDate>
@@ -36,58 +37,6 @@ const char kUsage[] =
     "to the data folder's settings. Prints one JSON object: the single-meridian\n"
     "and diet lists with the texts of each entry, the matching expert and\n"
     "multi-meridian programmes.\n";
-
-// Plain decimal numbers only: no "inf", "nan" or hexadecimal.
-bool parseNumber(const QString &text, double *out) {
-  const QString t = text.trimmed();
-  if (t.isEmpty())
-    return false;
-  for (QChar c : t)
-    if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-      return false;
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v))
-    return false;
-  *out = v;
-  return true;
-}
-
-// n comma-separated numbers into out[1..n]; the problem or an empty text.
-template <std::size_t N>
-QString parseNumbers(const QString &text, int n, const char *what, bool positive, std::array<double, N> &out) {
-  const QStringList items = text.split(u',');
-  if (items.size() != n)
-    return QStringLiteral("expected %1 %2s, got %3").arg(n).arg(QLatin1String(what)).arg(items.size());
-  for (int i = 1; i <= n; ++i) {
-    double v = 0;
-    const QString &item = items.at(i - 1);
-    if (!parseNumber(item, &v))
-      return QStringLiteral("%1 %2 '%3' is not a number").arg(QLatin1String(what)).arg(i).arg(item.trimmed());
-    if (positive ? v <= 0 : v < 0)
-      return QStringLiteral("%1 %2 '%3' is %4")
-          .arg(QLatin1String(what))
-          .arg(i)
-          .arg(item.trimmed(), positive ? QStringLiteral("0 or less") : QStringLiteral("negative"));
-    out[std::size_t(i)] = v;
-  }
-  return QString();
-}
-
-bool parseDay(const QString &text, QDate *date) {
-  *date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
-  return date->isValid();
-}
-
-bool parseDateTime(const QString &text, QDateTime *dt) {
-  const QString t = text.trimmed();
-  for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-    *dt = QDateTime::fromString(t, QString::fromLatin1(format));
-    if (dt->isValid())
-      return true;
-  }
-  return false;
-}
 
 QString jsonString(const QString &s) {
   QString out;
@@ -190,7 +139,7 @@ int AdviceCommand(const QStringList &args) {
     return CliUsageError(QStringLiteral("advice: --values and --sex are required\n%1").arg(QString::fromUtf8(kUsage)));
 
   SlotArray values{};
-  QString problem = parseNumbers(valuesText, 24, "value", true, values);
+  QString problem = ParseNumberList(valuesText, 24, "value", true, values);
   if (!problem.isEmpty())
     return CliUsageError(QStringLiteral("advice: --values: ") + problem);
   const QString sex = sexText.trimmed().toUpper();
@@ -198,23 +147,15 @@ int AdviceCommand(const QStringList &args) {
     return CliUsageError(QStringLiteral("advice: --sex '%1' is not M or F").arg(sexText));
   const bool male = sex == u"M";
   double birth = 0;
-  if (!birthText.isEmpty()) {
-    QDate d;
-    if (!parseDay(birthText, &d))
-      return CliUsageError(QStringLiteral("advice: --birth '%1' is not a date YYYY-MM-DD").arg(birthText));
-    birth = ToDayNumber(d);
-  }
+  if (!birthText.isEmpty() && !ParseIsoDate(birthText, false, &birth))
+    return CliUsageError(QStringLiteral("advice: --birth '%1' is not a date YYYY-MM-DD").arg(birthText));
   double measured = 0;
-  if (!dateText.isEmpty()) {
-    QDateTime dt;
-    if (!parseDateTime(dateText, &dt))
-      return CliUsageError(
-          QStringLiteral("advice: --date '%1' is not a date \"YYYY-MM-DD hh:mm:ss\"").arg(dateText));
-    measured = ToDayNumber(dt);
-  }
-  QDate today = QDate::currentDate();
-  if (!todayText.isEmpty() && !parseDay(todayText, &today))
+  if (!dateText.isEmpty() && !ParseIsoDate(dateText, true, &measured))
+    return CliUsageError(QStringLiteral("advice: --date '%1' is not a date \"YYYY-MM-DD hh:mm:ss\"").arg(dateText));
+  QDateTime todayGiven(QDate::currentDate(), QTime(0, 0));
+  if (!todayText.isEmpty() && !ParseIsoDateTime(todayText, false, &todayGiven))
     return CliUsageError(QStringLiteral("advice: --today '%1' is not a date YYYY-MM-DD").arg(todayText));
+  const QDate today = todayGiven.date();
   MeridianArray factors{};
   bool factorsGiven = !factorsText.isEmpty();
   if (factorsText == u"builtin") {
@@ -223,7 +164,7 @@ int AdviceCommand(const QStringList &args) {
     factors.fill(1.0);
     factors[0] = 0;
   } else if (factorsGiven) {
-    problem = parseNumbers(factorsText, 12, "factor", false, factors);
+    problem = ParseNumberList(factorsText, 12, "factor", false, factors);
     if (!problem.isEmpty())
       return CliUsageError(QStringLiteral("advice: --factors: ") + problem);
   }

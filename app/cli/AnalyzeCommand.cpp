@@ -9,6 +9,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/AnalysisJson.h"
 #include "cli/Commands.h"
+#include "cli/CliParse.h"
 #include "base/DayNumber.h"
 
 #include <QDate>
@@ -194,27 +195,6 @@ QString parseFactors(const QString &text, MeridianArray &factors) {
   const QString problem =
       parseList(std::string_view(b.constData(), std::size_t(b.size())), 12, "factor", factors);
   return problem.isEmpty() ? QString() : QStringLiteral("--factors: ") + problem;
-}
-
-// "YYYY-MM-DD", optionally followed by " hh:mm[:ss]" (or 'T' between them).
-bool parseDate(const QString &text, bool withTime, double *dayNumber) {
-  const QString t = text.trimmed();
-  const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid())
-    return false;
-  QTime time(0, 0);
-  if (t.size() > 10) {
-    if (!withTime || (t[10] != u' ' && t[10] != u'T'))
-      return false;
-    const QString rest = t.mid(11).trimmed();
-    time = QTime::fromString(rest, QStringLiteral("hh:mm:ss"));
-    if (!time.isValid())
-      time = QTime::fromString(rest, QStringLiteral("hh:mm"));
-    if (!time.isValid())
-      return false;
-  }
-  *dayNumber = ToDayNumber(QDateTime(date, time));
-  return true;
 }
 
 bool readAll(std::FILE *f, std::string &data) {
@@ -419,9 +399,9 @@ int AnalyzeCommand(const QStringList &args) {
       return CliUsageError(QStringLiteral("analyze: --age must be a number of years from 0 to 150, not '%1'").arg(age));
   } else {
     double birthDay = 0, measured = 0;
-    if (haveBirth && !parseDate(birth, false, &birthDay))
+    if (haveBirth && !ParseIsoDate(birth, false, &birthDay))
       return CliUsageError(QStringLiteral("analyze: --birth must be YYYY-MM-DD, not '%1'").arg(birth));
-    if (haveDate && !parseDate(date, true, &measured))
+    if (haveDate && !ParseIsoDate(date, true, &measured))
       return CliUsageError(
           QStringLiteral("analyze: --date must be \"YYYY-MM-DD hh:mm:ss\", not '%1'").arg(date));
     if (haveBirth && !haveDate)

@@ -15,6 +15,7 @@
 #include "base/MeridianModel.h"
 #include "base/SettingsFile.h"
 #include "cli/Commands.h"
+#include "cli/CliParse.h"
 #include "records/Database.h"
 #include "records/RecordStore.h"
 
@@ -42,38 +43,6 @@ const char kUsage[] =
     "database. --factors and --order default to the data folder's settings (the\n"
     "built-in factors and table order without a settings file). Prints a JSON\n"
     "object naming the file written.\n";
-
-// Plain decimal numbers only: no "inf", "nan" or hexadecimal.
-bool parseNumber(const QString &text, double *out) {
-  static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-  const QString t = text.trimmed();
-  if (!plain.match(t).hasMatch())
-    return false;
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v))
-    return false;
-  *out = v == 0 ? 0.0 : v;
-  return true;
-}
-
-// n comma-separated numbers of at least 0 into out[1..n]; the problem or an empty text.
-template <std::size_t N>
-QString parseNumbers(const QString &text, int n, const char *what, std::array<double, N> &out) {
-  const QStringList items = text.split(u',');
-  if (items.size() != n)
-    return QStringLiteral("expected %1 %2s, got %3").arg(n).arg(QLatin1String(what)).arg(items.size());
-  for (int i = 1; i <= n; ++i) {
-    const QString &item = items.at(i - 1);
-    double v = 0;
-    if (!parseNumber(item, &v))
-      return QStringLiteral("%1 %2 '%3' is not a number").arg(QLatin1String(what)).arg(i).arg(item.trimmed());
-    if (v < 0)
-      return QStringLiteral("%1 %2 '%3' is negative").arg(QLatin1String(what)).arg(i).arg(item.trimmed());
-    out[std::size_t(i)] = v;
-  }
-  return QString();
-}
 
 struct Options {
   QString kind, values, sex, birth, date, mkey, factors, order, size, dataDir, png;
@@ -121,26 +90,6 @@ QString parseOptions(const QStringList &args, Options &o, bool *help) {
   return QString();
 }
 
-// "YYYY-MM-DD", with " hh:mm[:ss]" when withTime.
-bool parseDate(const QString &text, bool withTime, double *dayNumber) {
-  const QString t = text.trimmed();
-  const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid())
-    return false;
-  QTime time(0, 0);
-  if (t.size() > 10) {
-    if (!withTime || (t[10] != u' ' && t[10] != u'T'))
-      return false;
-    const QString rest = t.mid(11).trimmed();
-    time = QTime::fromString(rest, QStringLiteral("hh:mm:ss"));
-    if (!time.isValid())
-      time = QTime::fromString(rest, QStringLiteral("hh:mm"));
-    if (!time.isValid())
-      return false;
-  }
-  *dayNumber = ToDayNumber(QDateTime(date, time));
-  return true;
-}
 
 // The order and factors in force: the options where given, else the data
 // folder's settings, else table order and the built-in factors.
@@ -166,7 +115,7 @@ QString deriveModel(const Options &o, const QString &folder, MeridianModel &mode
       s.FactorMode = 1;
     } else {
       s.FactorMode = 2;
-      const QString problem = parseNumbers(f, 12, "factor", s.CustomFactor);
+      const QString problem = ParseNumberList(f, 12, "factor", false, s.CustomFactor);
       if (!problem.isEmpty())
         return QStringLiteral("--factors: ") + problem;
     }
@@ -283,15 +232,15 @@ int ChartCommand(const QStringList &args) {
       return CliUsageError(QStringLiteral("chart: give --values v1,...,v24 and --sex, or --mkey N"));
     if (o.sex.isNull())
       return CliUsageError(QStringLiteral("chart: --sex M|F is missing"));
-    if (const QString problem = parseNumbers(o.values, 24, "value", m.values); !problem.isEmpty())
+    if (const QString problem = ParseNumberList(o.values, 24, "value", false, m.values); !problem.isEmpty())
       return CliUsageError(QStringLiteral("chart: --values: ") + problem);
     const QString sex = o.sex.trimmed().toUpper();
     if (sex != u"M" && sex != u"F")
       return CliUsageError(QStringLiteral("chart: --sex must be M or F, not '%1'").arg(o.sex));
     m.male = sex == u"M";
-    if (!o.birth.isNull() && !parseDate(o.birth, false, &m.birth))
+    if (!o.birth.isNull() && !ParseIsoDate(o.birth, false, &m.birth))
       return CliUsageError(QStringLiteral("chart: --birth must be YYYY-MM-DD, not '%1'").arg(o.birth));
-    if (!o.date.isNull() && !parseDate(o.date, true, &m.date))
+    if (!o.date.isNull() && !ParseIsoDate(o.date, true, &m.date))
       return CliUsageError(QStringLiteral("chart: --date must be \"YYYY-MM-DD hh:mm:ss\", not '%1'").arg(o.date));
     if (!o.birth.isNull() && !o.date.isNull() && m.birth > m.date)
       return CliUsageError(QStringLiteral("chart: --birth %1 is after --date %2").arg(o.birth, o.date));

@@ -1,4 +1,5 @@
 #include "cli/MeasurementInput.h"
+#include "cli/CliParse.h"
 
 #include "base/DayNumber.h"
 #include "records/Database.h"
@@ -49,21 +50,6 @@ QString parseValues(const QString &text, SlotArray &values) {
   return QString();
 }
 
-bool parseDateTime(const QString &text, double *day) {
-  const QString t = text.trimmed();
-  QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (!dt.isValid())
-    dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm"));
-  if (!dt.isValid()) {
-    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid())
-      dt = QDateTime(d, QTime(0, 0));
-  }
-  if (!dt.isValid())
-    return false;
-  *day = ToDayNumber(dt);
-  return true;
-}
 
 } // namespace
 
@@ -111,7 +97,7 @@ QString TakeMeasurementInput(QStringList &args, MeasurementInput &out, const QDa
     out.subject.BirthDate = ToDayNumber(d);
   }
   out.measurement.MeasurementDate = ToDayNumber(now);
-  if (hasDate && !parseDateTime(date, &out.measurement.MeasurementDate))
+  if (hasDate && !ParseIsoDate(date, true, &out.measurement.MeasurementDate))
     return QStringLiteral("--date '%1' is not a date and time (YYYY-MM-DD hh:mm:ss)").arg(date);
   if (hasMode) {
     if (mode == u"standard")

@@ -1,6 +1,8 @@
 #include "records/Database.h"
 
 #include "base/DataFolder.h"
+#include "records/DbTransaction.h"
+#include "records/SubjectKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +59,11 @@ QSet<QString> columnsOf(QSqlDatabase &db, const QString &table) {
   return names;
 }
 
-// Adds the tables and later fields that a file of an earlier version lacks.
-bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error) {
-  if (!CreateSchema(db, kind, error, false))
+// Adds the tables and later fields that a file of an earlier version lacks
+// and brings the subject-number keys up to date, all or nothing.
+bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error, QString *notice) {
+  DbTransaction tx(db);
+  if (!tx.begin(error) || !CreateSchema(db, kind, error, false))
     return false;
   QSqlQuery q(db);
   for (const TableDef *t : TablesOf(kind)) {
@@ -84,13 +88,22 @@ bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error) {
       }
     }
   }
-  return CreateIndexes(db, kind, error);
+  if (!CreateIndexes(db, kind, error))
+    return false;
+  if (kind == DatabaseKind::Working) {
+    QList<SubjectRename> renames;
+    if (!UpdateSubjectKeys(db, &renames, error))
+      return false;
+    if (notice)
+      *notice = SubjectRenameText(renames);
+  }
+  return tx.commit(error);
 }
 
 } // namespace
 
 QSqlDatabase OpenDatabaseFile(const QString &path, OpenMode mode, const QString &connectionName,
-                              QString *error, const DatabaseKind *expect) {
+                              QString *error, const DatabaseKind *expect, QString *notice) {
   auto refuse = [&](const QString &why) {
     if (QSqlDatabase::contains(connectionName))
       QSqlDatabase::removeDatabase(connectionName);
@@ -126,7 +139,7 @@ QSqlDatabase OpenDatabaseFile(const QString &path, OpenMode mode, const QString 
     if (expect) {
       if (mode == OpenMode::ReadWrite) {
         QString why;
-        if (!completeSchema(db, *expect, &why)) {
+        if (!completeSchema(db, *expect, &why, notice)) {
           db.close();
           db = QSqlDatabase();
           return refuse(QStringLiteral("无法更新数据表：%1").arg(why));
@@ -222,10 +235,11 @@ QString Database::name(const char *role) const {
 bool Database::open(const QString &dataFolder, QString *error) {
   close();
   m_folder = WithTrailingSlash(dataFolder);
+  m_notice.clear();
   const DatabaseKind working = DatabaseKind::Working, reference = DatabaseKind::Reference,
                      programme = DatabaseKind::Programme;
   const bool ok = OpenDatabaseFile(FindFileNoCase(m_folder, QLatin1String(DbFile::Working)),
-                                   OpenMode::ReadWrite, name("working"), error, &working)
+                                   OpenMode::ReadWrite, name("working"), error, &working, &m_notice)
                       .isValid() &&
                   OpenDatabaseFile(FindFileNoCase(m_folder, QLatin1String(DbFile::Reference)),
                                    OpenMode::ReadOnly, name("reference"), error, &reference)

@@ -60,7 +60,7 @@ QSet<QString> columnsOf(QSqlDatabase &db, const QString &table) {
 }
 
 // Adds the tables and later fields that a file of an earlier version lacks
-// and brings the subject-number keys up to date, all or nothing.
+// (all or nothing), then brings the subject-number keys up to date.
 bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error, QString *notice) {
   DbTransaction tx(db);
   if (!tx.begin(error) || !CreateSchema(db, kind, error, false))
@@ -88,16 +88,22 @@ bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error, QString
       }
     }
   }
-  if (!CreateIndexes(db, kind, error))
+  if (!CreateIndexes(db, kind, error) || !tx.commit(error))
     return false;
+  // The keys in a transaction of their own: a file damaged where they live
+  // still opens, so that what can be read is shown and the damage is told;
+  // the next start tries again.
   if (kind == DatabaseKind::Working) {
     QList<SubjectRename> renames;
-    if (!UpdateSubjectKeys(db, &renames, error))
-      return false;
-    if (notice)
+    QString why;
+    if (!UpdateSubjectKeys(db, &renames, &why)) {
+      if (notice)
+        *notice = QStringLiteral("受测者编号无法检查，数据库文件可能已损坏：%1").arg(why);
+    } else if (notice) {
       *notice = SubjectRenameText(renames);
+    }
   }
-  return tx.commit(error);
+  return true;
 }
 
 } // namespace

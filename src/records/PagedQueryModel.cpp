@@ -50,7 +50,12 @@ bool PagedQueryModel::openStatement(QSqlDatabase db, const QString &table, const
   m_error.clear();
   QSqlQuery q(db);
   if (m_fields.isEmpty()) {
-    m_error = QStringLiteral("数据表 %1 无法读取：%2").arg(table, DescribeDbError(db, db.lastError()));
+    // The driver keeps no error of its own here: ask the table itself.
+    QSqlQuery probe(db);
+    const QSqlError why = probe.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(table))
+                              ? db.lastError()
+                              : probe.lastError();
+    m_error = QStringLiteral("数据表 %1 无法读取：%2").arg(table, DescribeDbError(db, why));
   } else if (run(db, q,
                  QStringLiteral("SELECT COUNT(*) FROM \"%1\"%2")
                      .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),

@@ -1,3 +1,4 @@
+#include "analysis/ui/TSoany.h"
 #include "link/DemoOperator.h"
 #include "link/HidapiController.h"
 #include "link/Link.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv) {
   if (QApplication::arguments().contains(QStringLiteral("--simulate"))) {
     simulator = std::make_unique<SimulatedInstrument>(ctx.clock());
     simulator->setOperator(std::make_unique<DemoOperator>(QRandomGenerator::global()->generate()));
+    // An instrument that drifted a little since its last calibration.
+    simulator->setGainError(QRandomGenerator::global()->bounded(-60, 61) / 10.0);
     simulator->plugInto(ctx, false);
   } else {
     hid = std::make_unique<HidapiController>();
@@ -47,6 +50,9 @@ int main(int argc, char **argv) {
   TSoForm window(ctx);
   window.setWindowFactory(TSoForm::Measure, [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
     auto measure = std::make_unique<TSodec>(c, parent);
+    measure->setWindowFactory(TSodec::Analysis, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
+      return std::make_unique<TSoany>(c2, p);
+    });
     measure->setWindowFactory(TSodec::Save, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
       return std::make_unique<TSosave>(c2, p);
     });

@@ -4,7 +4,9 @@
 #include "link/Link.h"
 #include "link/SimulatedInstrument.h"
 #include "measure/ui/TSodec.h"
+#include "measure/ui/TSomnu.h"
 #include "measure/ui/TSosave.h"
+#include "records/ui/TSoread.h"
 #include "reference/DeliveredData.h"
 #include "shell/AppContext.h"
 #include "base/DataFolder.h"
@@ -99,7 +101,20 @@ int main(int argc, char **argv) {
     measure->setWindowFactory(TSodec::Save, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
       return std::make_unique<TSosave>(c2, p);
     });
+    measure->setWindowFactory(TSodec::Records, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
+      auto browser = std::make_unique<TSoread>(c2, p);
+      UseManualEntry(*browser);
+      return browser;
+    });
+    measure->setWindowFactory(TSodec::ManualEntry, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
+      return std::make_unique<TSomnu>(c2, ManualEntry::OnScreen, 0, QString(), p);
+    });
     return measure;
+  });
+  window.setWindowFactory(TSoForm::Records, [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
+    auto browser = std::make_unique<TSoread>(c, parent);
+    UseManualEntry(*browser);
+    return browser;
   });
   prompter.setParent(&window);
   for (const QString &text : installed.setAside)

@@ -5,6 +5,7 @@
 #include "records/RecordStore.h"
 #include "records/StabilityText.h"
 #include "base/DayNumber.h"
+#include "base/SubjectNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +33,10 @@ bool GenerateWorkingDatabase(const QString &path, int subjects, int measurements
     ok = tx.begin(error);
     QSqlQuery cust(db), data(db);
     ok = ok &&
-         cust.prepare(QStringLiteral("INSERT INTO SoCust (CustNo, Name, Sex, DBirth, Addr, Tel, Tel2, EMail) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    QString cols = QStringLiteral("CustNo, SoDate, SoVota, MEMO1, STD");
-    QString marks = QStringLiteral("?, ?, ?, ?, ?");
+         cust.prepare(QStringLiteral("INSERT INTO SoCust (CustNo, CustKey, Name, Sex, DBirth, Addr, Tel, Tel2, EMail) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QString cols = QStringLiteral("CustNo, CustKey, SoDate, SoVota, MEMO1, STD");
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?");
     for (int k = 1; k <= 24; ++k) {
       cols += QStringLiteral(", SO%1").arg(k);
       marks += QStringLiteral(", ?");
@@ -48,6 +49,7 @@ bool GenerateWorkingDatabase(const QString &path, int subjects, int measurements
                            QString::fromUtf16(given[rng.bounded(10)]) +
                            QString::fromUtf16(given[rng.bounded(10)]);
       cust.addBindValue(no);
+      cust.addBindValue(SubjectNumberKey(no));
       cust.addBindValue(name);
       cust.addBindValue(int(rng.bounded(2)));
       cust.addBindValue(rng.bounded(10) == 0 ? 0.0
@@ -63,6 +65,7 @@ bool GenerateWorkingDatabase(const QString &path, int subjects, int measurements
         day += 7 + rng.bounded(21) + rng.bounded(86400) / 86400.0;
         SlotArray st{};
         data.addBindValue(no);
+        data.addBindValue(SubjectNumberKey(no));
         data.addBindValue(day);
         data.addBindValue(int(rng.bounded(10) == 0));
         data.addBindValue(QStringLiteral("常规测量"));
@@ -85,7 +88,7 @@ bool GenerateWorkingDatabase(const QString &path, int subjects, int measurements
 
 bool PrepareBenchDataFolder(const QString &cacheDir, const QString &folder, int subjects, int measurements,
                             QString *error) {
-  const QString base = cacheDir + QStringLiteral("/working-%1-%2.mdb").arg(subjects).arg(measurements);
+  const QString base = cacheDir + QStringLiteral("/working-keyed-%1-%2.mdb").arg(subjects).arg(measurements);
   QDir().mkpath(cacheDir);
   if (!QFile::exists(base)) {
     std::fprintf(stderr, "generating %s ...\n", qPrintable(base));

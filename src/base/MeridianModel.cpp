@@ -124,3 +124,25 @@ QColor GradeColour(const MeridianModel &model, int grade) {
   const int a = std::abs(grade);
   return a == 0 ? model.GradeColourNormal : a == 1 ? model.GradeColourMild : model.GradeColourStrong;
 }
+
+int PositionOfCell(int row, int column) {
+  if (column < 1 || column > 12)
+    return 0;
+  if (row == 1)
+    return column <= 6 ? column : column + 6;
+  if (row == 2)
+    return column <= 6 ? column + 6 : column + 12;
+  return 0;
+}
+
+GridCell CellOfPosition(int position) {
+  if (position >= 1 && position <= 6)
+    return {1, position};
+  if (position >= 7 && position <= 12)
+    return {2, position - 6};
+  if (position >= 13 && position <= 18)
+    return {1, position - 6};
+  if (position >= 19 && position <= 24)
+    return {2, position - 12};
+  return {};
+}

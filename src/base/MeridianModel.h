@@ -51,6 +51,15 @@ Limb LimbOfSlot(int slot);
 int MeridianOfSlot(int slot);
 // Side of a measuring position: 1..6 and 13..18 left, the others right.
 Side SideOfPosition(int position);
+// The values grids (3 rows x 13 columns, header row and side column): row 1
+// the left side, row 2 the right, hand positions in columns 1..6, foot
+// positions in 7..12. PositionOfCell gives 0 for the header row, the side
+// column or a cell outside the grid.
+struct GridCell {
+  int row = 0, column = 0;
+};
+int PositionOfCell(int row, int column);
+GridCell CellOfPosition(int position);
 // "PLh1.bmp" ... style 1 P, 2 G, 3 C.
 QString PictureFileName(int style, int slot);
 // Corrected value of a slot: point value times the slot meridian's factor.

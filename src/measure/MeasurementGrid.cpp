@@ -3,28 +3,6 @@
 #include "base/DayNumber.h"
 #include "base/Format.h"
 
-int PositionOfCell(int row, int column) {
-  if (column < 1 || column > 12)
-    return 0;
-  if (row == 1)
-    return column <= 6 ? column : column + 6;
-  if (row == 2)
-    return column <= 6 ? column + 6 : column + 12;
-  return 0;
-}
-
-GridCell CellOfPosition(int position) {
-  if (position >= 1 && position <= 6)
-    return {1, position};
-  if (position >= 7 && position <= 12)
-    return {2, position - 6};
-  if (position >= 13 && position <= 18)
-    return {1, position - 6};
-  if (position >= 19 && position <= 24)
-    return {2, position - 12};
-  return {};
-}
-
 QString GridCellText(double value) { return value == 0.0 ? QString() : FormatNumber("%3.0f", value); }
 
 double UpdateAverage(Measurement &m) {

@@ -6,14 +6,7 @@
 
 #include <QString>
 
-struct GridCell {
-  int row = 0, column = 0;
-};
-
-// The measuring position shown in a value cell (row 1..2, column 1..12); 0 for
-// the header row, the side column or a cell outside the grid.
-int PositionOfCell(int row, int column);
-GridCell CellOfPosition(int position);
+// The cell of a position: PositionOfCell / CellOfPosition (base/MeridianModel.h).
 
 // "%3.0f" of a point value; empty for 0 (not measured).
 QString GridCellText(double value);

@@ -2,6 +2,8 @@
 #include "records/DatabaseHealth.h"
 
 #include "base/DataFolder.h"
+#include "records/DbTransaction.h"
+#include "records/SubjectKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,9 +60,11 @@ QSet<QString> columnsOf(QSqlDatabase &db, const QString &table) {
   return names;
 }
 
-// Adds the tables and later fields that a file of an earlier version lacks.
-bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error) {
-  if (!CreateSchema(db, kind, error, false))
+// Adds the tables and later fields that a file of an earlier version lacks
+// (all or nothing), then brings the subject-number keys up to date.
+bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error, QString *notice) {
+  DbTransaction tx(db);
+  if (!tx.begin(error) || !CreateSchema(db, kind, error, false))
     return false;
   QSqlQuery q(db);
   for (const TableDef *t : TablesOf(kind)) {
@@ -85,13 +89,28 @@ bool completeSchema(QSqlDatabase &db, DatabaseKind kind, QString *error) {
       }
     }
   }
-  return CreateIndexes(db, kind, error);
+  if (!CreateIndexes(db, kind, error) || !tx.commit(error))
+    return false;
+  // The keys in a transaction of their own: a file damaged where they live
+  // still opens, so that what can be read is shown and the damage is told;
+  // the next start tries again.
+  if (kind == DatabaseKind::Working) {
+    QList<SubjectRename> renames;
+    QString why;
+    if (!UpdateSubjectKeys(db, &renames, &why)) {
+      if (notice)
+        *notice = QStringLiteral("受测者编号无法检查，数据库文件可能已损坏：%1").arg(why);
+    } else if (notice) {
+      *notice = SubjectRenameText(renames);
+    }
+  }
+  return true;
 }
 
 } // namespace
 
 QSqlDatabase OpenDatabaseFile(const QString &path, OpenMode mode, const QString &connectionName,
-                              QString *error, const DatabaseKind *expect) {
+                              QString *error, const DatabaseKind *expect, QString *notice) {
   auto refuse = [&](const QString &why) {
     if (QSqlDatabase::contains(connectionName))
       QSqlDatabase::removeDatabase(connectionName);
@@ -127,7 +146,7 @@ QSqlDatabase OpenDatabaseFile(const QString &path, OpenMode mode, const QString 
     if (expect) {
       if (mode == OpenMode::ReadWrite) {
         QString why;
-        if (!completeSchema(db, *expect, &why)) {
+        if (!completeSchema(db, *expect, &why, notice)) {
           db.close();
           db = QSqlDatabase();
           return refuse(QStringLiteral("无法更新数据表：%1").arg(why));
@@ -218,10 +237,11 @@ QString Database::name(const char *role) const {
 bool Database::open(const QString &dataFolder, QString *error) {
   close();
   m_folder = WithTrailingSlash(dataFolder);
+  m_notice.clear();
   const DatabaseKind working = DatabaseKind::Working, reference = DatabaseKind::Reference,
                      programme = DatabaseKind::Programme;
   const bool ok = OpenDatabaseFile(FindFileNoCase(m_folder, QLatin1String(DbFile::Working)),
-                                   OpenMode::ReadWrite, name("working"), error, &working)
+                                   OpenMode::ReadWrite, name("working"), error, &working, &m_notice)
                       .isValid() &&
                   OpenDatabaseFile(FindFileNoCase(m_folder, QLatin1String(DbFile::Reference)),
                                    OpenMode::ReadOnly, name("reference"), error, &reference)

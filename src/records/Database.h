@@ -82,8 +82,10 @@ FileFormat DetectFileFormat(const QString &path);
 // readable SQLite database; with `expect` given, its tables must be there too
 // (a read-write connection adds tables or later fields that are missing).
 // Returns an invalid QSqlDatabase and a message naming the file on failure.
+// A working database opened read-write is brought to the current form
+// (records/SubjectKeys.h); *notice then tells of subjects renamed on the way.
 QSqlDatabase OpenDatabaseFile(const QString &path, OpenMode mode, const QString &connectionName,
-                              QString *error, const DatabaseKind *expect = nullptr);
+                              QString *error, const DatabaseKind *expect = nullptr, QString *notice = nullptr);
 void CloseDatabaseConnection(const QString &connectionName);
 // A database error as the user reads it, naming the connection's file
 // ("... 已损坏" when the file is damaged).
@@ -108,6 +110,9 @@ public:
   bool open(const QString &dataFolder, QString *error);
   void close();
   bool isOpen() const { return m_open; }
+  // What opening changed that the user must hear of (subjects renamed
+  // because their numbers turned out to be one); empty normally.
+  QString openNotice() const { return m_notice; }
   QString dataFolder() const { return m_folder; }
 
   QSqlDatabase working() const;
@@ -122,7 +127,7 @@ public:
 
 private:
   QString name(const char *role) const;
-  QString m_folder;
+  QString m_folder, m_notice;
   bool m_open = false;
   int m_privateCount = 0;
   QStringList m_private;

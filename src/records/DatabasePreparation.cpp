@@ -195,6 +195,8 @@ bool DatabasePreparation::OpenConnections() {
     report(error.isEmpty() ? kConnectionsFailed : kConnectionsFailed + u'\n' + error);
     return false;
   }
+  if (!db.openNotice().isEmpty())
+    report(db.openNotice());
   m_view.setLightColour(2, Colour::Green);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "records/DbSchema.h"
 
+#include "base/SubjectNumber.h"
 #include "records/DbTransaction.h"
 
 #include <QSqlError>
@@ -36,7 +37,8 @@ TableDef makeSoCust() {
            {"Weight", FieldType::Double},
            {"CustCat", FieldType::Text, 20},
            {"CustFG", FieldType::Text, 10},
-           {"PrtFG", FieldType::YesNo}}};
+           {"PrtFG", FieldType::YesNo},
+           {"CustKey", FieldType::Text, 0, true}}};
 }
 
 TableDef makeSoData() {
@@ -52,7 +54,8 @@ TableDef makeSoData() {
                     {"STD", FieldType::Text, 200, true},
                     {"MKEY", FieldType::AutoNumber},
                     {"AutoKey", FieldType::Text, 50},
-                    {"PrtFG", FieldType::YesNo}});
+                    {"PrtFG", FieldType::YesNo},
+                    {"CustKey", FieldType::Text, 0, true}});
   return t;
 }
 
@@ -133,10 +136,11 @@ QStringList indexSql(const TableDef &t) {
     for (const char *f :
          {"CustNo", "Name", "Sex", "DBirth", "PRESOA", "Tel", "Addr", "EMail", "Tel2", "Tel3"})
       l << QStringLiteral("CREATE INDEX IF NOT EXISTS SoCust%1 ON SoCust(%1)").arg(QLatin1String(f));
-    return l;
+    return l << QStringLiteral("CREATE INDEX IF NOT EXISTS SoCustKey ON SoCust(CustKey)");
   }
   if (n == u"SoData")
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS SoDataCustDate ON SoData(CustNo, SoDate)")};
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS SoDataCustDate ON SoData(CustNo, SoDate)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS SoDataKeyDate ON SoData(CustKey, SoDate)")};
   if (n == u"SoPro")
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS SoProB ON SoPro(ProNo)")};
   if (n == u"SoPrDt")
@@ -248,7 +252,22 @@ bool InsertRow(QSqlDatabase &db, const QString &table, const QVariantMap &values
   }
   QStringList cols, marks;
   QVariantList binds;
-  for (auto it = values.cbegin(); it != values.cend(); ++it) {
+  QVariantMap all = values;
+  if (t->fieldIndex(QStringLiteral("CustKey")) >= 0) {
+    // The key travels with the number, whoever writes the row.
+    bool hasNo = false, hasKey = false;
+    QVariant no;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+      if (it.key().compare(u"CustNo", Qt::CaseInsensitive) == 0) {
+        hasNo = true;
+        no = it.value();
+      }
+      hasKey = hasKey || it.key().compare(u"CustKey", Qt::CaseInsensitive) == 0;
+    }
+    if (hasNo && !hasKey)
+      all.insert(QStringLiteral("CustKey"), no.isNull() ? QVariant() : QVariant(SubjectNumberKey(no.toString())));
+  }
+  for (auto it = all.cbegin(); it != all.cend(); ++it) {
     const int i = t->fieldIndex(it.key());
     if (i < 0) {
       if (error)

@@ -3,7 +3,9 @@
 // their historical ".mdb" names but are SQLite databases; table and field
 // names compare without regard to case in SQL, and every text field is declared
 // COLLATE NOCASE so that comparisons, prefix searches and sorts treat letter
-// case the way the program always has.
+// case the way the program always has. Subject numbers are compared through
+// the column CustKey of SoCust and SoData (base/SubjectNumber.h), which every
+// writer fills beside CustNo (InsertRow does it by itself).
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

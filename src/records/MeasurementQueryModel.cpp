@@ -2,6 +2,7 @@
 
 #include "records/CalculatedFields.h"
 #include "base/DayNumber.h"
+#include "base/SubjectNumber.h"
 
 #include <QLocale>
 
@@ -20,7 +21,7 @@ bool MeasurementQueryModel::openByCustNo(QSqlDatabase db) {
 
 bool MeasurementQueryModel::openForSubject(QSqlDatabase db, const QString &custNo, double birth) {
   m_birth = birth;
-  return openStatement(db, QStringLiteral("SoData"), QStringLiteral("CustNo = ?"), {custNo.trimmed()},
+  return openStatement(db, QStringLiteral("SoData"), QStringLiteral("CustKey = ?"), {SubjectNumberKey(custNo)},
                        QStringLiteral("SoDate"), true, QStringLiteral("MKEY"));
 }
 

@@ -14,7 +14,7 @@ public:
   // "SELECT * FROM SoData ORDER BY CustNo ASC".
   bool openByCustNo(QSqlDatabase db);
   // "SELECT * FROM SoData WHERE CustNo = ? ORDER BY SoDate DESC" for the
-  // trimmed number; birth is that subject's DBirth, for Soa_Age.
+  // number as numbers compare (its key); birth is that subject's DBirth, for Soa_Age.
   bool openForSubject(QSqlDatabase db, const QString &custNo, double birth);
   void setSubjectBirth(double birth) { m_birth = birth; }
 

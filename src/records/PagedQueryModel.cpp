@@ -1,5 +1,6 @@
 #include "records/PagedQueryModel.h"
 
+#include "base/SubjectNumber.h"
 #include "records/Database.h"
 
 #include <QSqlError>
@@ -49,7 +50,12 @@ bool PagedQueryModel::openStatement(QSqlDatabase db, const QString &table, const
   m_error.clear();
   QSqlQuery q(db);
   if (m_fields.isEmpty()) {
-    m_error = QStringLiteral("数据表 %1 无法读取：%2").arg(table, DescribeDbError(db, db.lastError()));
+    // The driver keeps no error of its own here: ask the table itself.
+    QSqlQuery probe(db);
+    const QSqlError why = probe.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(table))
+                              ? db.lastError()
+                              : probe.lastError();
+    m_error = QStringLiteral("数据表 %1 无法读取：%2").arg(table, DescribeDbError(db, why));
   } else if (run(db, q,
                  QStringLiteral("SELECT COUNT(*) FROM \"%1\"%2")
                      .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
@@ -62,7 +68,10 @@ bool PagedQueryModel::openStatement(QSqlDatabase db, const QString &table, const
   }
   if (!m_open)
     m_fields = QSqlRecord();
+  m_failureReported = false;
   endResetModel();
+  if (!m_open)
+    reportFailure();
   return m_open;
 }
 
@@ -103,14 +112,31 @@ const QList<QSqlRecord> *PagedQueryModel::page(int index) const {
   QSqlQuery q(db);
   QVariantList binds = m_binds;
   binds << kPageRows << index * kPageRows;
-  if (!run(db, q, statement() + QStringLiteral(" LIMIT ? OFFSET ?"), binds, &m_error))
+  if (!run(db, q, statement() + QStringLiteral(" LIMIT ? OFFSET ?"), binds, &m_error)) {
+    reportFailure();
     return nullptr;
+  }
   auto *rows = new QList<QSqlRecord>;
   rows->reserve(kPageRows);
   while (q.next())
     rows->append(q.record());
+  if (q.lastError().isValid()) {
+    // Damaged pages part-way: what was read shows and is kept, so that the
+    // view does not read the page again for every cell.
+    m_error = DescribeDbError(db, q.lastError());
+    reportFailure();
+    m_pages.insert(index, rows);
+    return rows;
+  }
   m_pages.insert(index, rows);
   return rows;
+}
+
+void PagedQueryModel::reportFailure() const {
+  if (m_failureReported)
+    return;
+  m_failureReported = true;
+  emit readFailed(m_error);
 }
 
 QSqlRecord PagedQueryModel::record(int row) const {
@@ -217,11 +243,17 @@ int PagedQueryModel::findRow(const QString &field, const QString &text, Match ma
   const int f = t ? t->fieldIndex(field) : -1;
   if (f < 0)
     return -1;
-  const QString col = QStringLiteral("\"%1\"").arg(QLatin1String(t->fields[size_t(f)].name));
+  QString col = QStringLiteral("\"%1\"").arg(QLatin1String(t->fields[size_t(f)].name));
+  QString value = text;
+  if (qstricmp(t->fields[size_t(f)].name, "CustNo") == 0 && t->fieldIndex(QStringLiteral("CustKey")) >= 0) {
+    // Subject numbers compare through their keys (base/SubjectNumber.h).
+    col = QStringLiteral("CustKey");
+    value = SubjectNumberKey(text);
+  }
   if (match == Match::Exact)
-    return findWhere(col + QStringLiteral(" = ? COLLATE NOCASE"), {text});
+    return findWhere(col + QStringLiteral(" = ? COLLATE NOCASE"), {value});
   // LIKE compares without regard to case and can use the NOCASE indexes.
-  QString pattern = text;
+  QString pattern = value;
   pattern.replace(u'\\', QStringLiteral("\\\\"))
       .replace(u'%', QStringLiteral("\\%"))
       .replace(u'_', QStringLiteral("\\_"));

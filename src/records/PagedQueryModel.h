@@ -46,6 +46,12 @@ public:
   // First row whose field equals value (numbers, day numbers: the same day).
   int findValue(const QString &field, const QVariant &value) const;
 
+signals:
+  // The rows could not be read (a locked or damaged database): the list
+  // would otherwise look empty. Once per opening; windows show the message
+  // (queued: it may come while a view paints).
+  void readFailed(const QString &message) const;
+
 protected:
   // table: a table of the schema; where: condition with "?" marks or empty;
   // the rows in the order of sortField (a schema field, or empty), then of
@@ -69,5 +75,7 @@ private:
   int m_count = 0;
   bool m_open = false;
   mutable QString m_error;
+  mutable bool m_failureReported = false;
+  void reportFailure() const;
   mutable QCache<int, QList<QSqlRecord>> m_pages{64};
 };

@@ -1,5 +1,6 @@
 #include "records/RecordStore.h"
 
+#include "base/SubjectNumber.h"
 #include "records/Database.h"
 #include "records/DbTransaction.h"
 #include "records/StabilityText.h"
@@ -31,12 +32,13 @@ QString soName(int k) {
   return QStringLiteral("SO%1").arg(k);
 }
 
+// Bound twice with the subject's key.
 const QString kPresoaToLatest = QStringLiteral(
-    "UPDATE SoCust SET PRESOA = COALESCE((SELECT MAX(SoDate) FROM SoData WHERE SoData.CustNo = ?), 0) "
-    "WHERE CustNo = ?");
+    "UPDATE SoCust SET PRESOA = COALESCE((SELECT MAX(SoDate) FROM SoData WHERE SoData.CustKey = ?), 0) "
+    "WHERE CustKey = ?");
 
 QVariantList subjectValues(const SubjectRecord &s) {
-  return {s.CustNo.trimmed(), s.Name.trimmed(),
+  return {s.CustNo.trimmed(), SubjectNumberKey(s.CustNo), s.Name.trimmed(),
           s.Sex ? 1 : 0,      s.DBirth,
           s.Addr.trimmed(),   s.Tel.trimmed(),
           s.Tel2.trimmed(),   s.Tel3.trimmed(),
@@ -46,18 +48,15 @@ QVariantList subjectValues(const SubjectRecord &s) {
           s.CustFG.trimmed(), s.PrtFG ? 1 : 0};
 }
 const QString kSubjectColumns =
-    QStringLiteral("CustNo, Name, Sex, DBirth, Addr, Tel, Tel2, Tel3, EMail, Memo, BType, Height, Weight, "
+    QStringLiteral("CustNo, CustKey, Name, Sex, DBirth, Addr, Tel, Tel2, Tel3, EMail, Memo, BType, Height, Weight, "
                    "CustCat, CustFG, PrtFG");
 
-// rowid of the subject numbered custNo: exact spelling first, else any case.
+// rowid of the subject numbered custNo as numbers compare (base/SubjectNumber.h).
 std::optional<qint64> subjectRow(QSqlDatabase &db, const QString &custNo, QString *error, bool *failed) {
   QSqlQuery q(db);
   *failed = false;
-  if (!run(db, q,
-           QStringLiteral(
-               "SELECT rowid FROM SoCust WHERE CustNo = ? ORDER BY (CustNo = ? COLLATE BINARY) DESC, "
-               "rowid LIMIT 1"),
-           {custNo, custNo}, error)) {
+  if (!run(db, q, QStringLiteral("SELECT rowid FROM SoCust WHERE CustKey = ? ORDER BY rowid LIMIT 1"),
+           {SubjectNumberKey(custNo)}, error)) {
     *failed = true;
     return std::nullopt;
   }
@@ -161,11 +160,8 @@ Measurement MeasurementRecord::toMeasurement() const {
 
 std::optional<SubjectRecord> FindSubject(QSqlDatabase db, const QString &custNo, QString *error) {
   QSqlQuery q(db);
-  if (!run(db, q,
-           QStringLiteral(
-               "SELECT * FROM SoCust WHERE CustNo = ? ORDER BY (CustNo = ? COLLATE BINARY) DESC, rowid "
-               "LIMIT 1"),
-           {custNo, custNo}, error))
+  if (!run(db, q, QStringLiteral("SELECT * FROM SoCust WHERE CustKey = ? ORDER BY rowid LIMIT 1"),
+           {SubjectNumberKey(custNo)}, error))
     return std::nullopt;
   if (!q.next())
     return std::nullopt;
@@ -183,8 +179,8 @@ QList<MeasurementRecord> MeasurementsOf(QSqlDatabase db, const QString &custNo, 
   QList<MeasurementRecord> list;
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!run(db, q, QStringLiteral("SELECT * FROM SoData WHERE CustNo = ? ORDER BY SoDate DESC, MKEY DESC"),
-           {custNo.trimmed()}, error))
+  if (!run(db, q, QStringLiteral("SELECT * FROM SoData WHERE CustKey = ? ORDER BY SoDate DESC, MKEY DESC"),
+           {SubjectNumberKey(custNo)}, error))
     return list;
   while (q.next())
     list << MeasurementRecord::fromSql(q.record());
@@ -198,7 +194,7 @@ int CountSubjects(QSqlDatabase db) {
 
 int CountMeasurements(QSqlDatabase db, const QString &custNo) {
   QSqlQuery q(db);
-  return run(db, q, QStringLiteral("SELECT COUNT(*) FROM SoData WHERE CustNo = ?"), {custNo.trimmed()},
+  return run(db, q, QStringLiteral("SELECT COUNT(*) FROM SoData WHERE CustKey = ?"), {SubjectNumberKey(custNo)},
              nullptr) &&
                  q.next()
              ? q.value(0).toInt()
@@ -226,7 +222,7 @@ bool InsertSubject(QSqlDatabase db, const SubjectRecord &s, QString *error) {
   values << s.PRESOA;
   if (!run(db, q,
            QStringLiteral(
-               "INSERT INTO SoCust (%1, PRESOA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+               "INSERT INTO SoCust (%1, PRESOA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                .arg(kSubjectColumns),
            values, error))
     return false;
@@ -253,25 +249,30 @@ bool UpdateSubject(QSqlDatabase db, const QString &oldCustNo, const SubjectRecor
     return false;
   }
   QSqlQuery q(db);
-  if (!run(db, q, QStringLiteral("SELECT 1 FROM SoCust WHERE CustNo = ? AND rowid <> ? LIMIT 1"), {no, *row},
-           error))
+  if (!run(db, q, QStringLiteral("SELECT 1 FROM SoCust WHERE CustKey = ? AND rowid <> ? LIMIT 1"),
+           {SubjectNumberKey(no), *row}, error))
     return false;
   if (q.next()) {
     if (error)
       *error = QStringLiteral("受测者编号 %1 已经使用。").arg(no);
     return false;
   }
+  // The measurements first, while the row still has the old key.
+  if (no != oldCustNo &&
+      !run(db, q,
+           QStringLiteral("UPDATE SoData SET CustNo = ?, CustKey = ? WHERE CustKey = "
+                          "(SELECT CustKey FROM SoCust WHERE rowid = ?)"),
+           {no, SubjectNumberKey(no), *row}, error))
+    return false;
   QVariantList values = subjectValues(s);
   values << *row;
   if (!run(db, q,
            QStringLiteral(
-               "UPDATE SoCust SET CustNo = ?, Name = ?, Sex = ?, DBirth = ?, Addr = ?, Tel = ?, Tel2 = ?, "
+               "UPDATE SoCust SET CustNo = ?, CustKey = ?, Name = ?, Sex = ?, DBirth = ?, Addr = ?, Tel = ?, "
+               "Tel2 = ?, "
                "Tel3 = ?, EMail = ?, Memo = ?, BType = ?, Height = ?, Weight = ?, CustCat = ?, "
                "CustFG = ?, PrtFG = ? WHERE rowid = ?"),
            values, error))
-    return false;
-  if (no != oldCustNo && !run(db, q, QStringLiteral("UPDATE SoData SET CustNo = ? WHERE CustNo = ?"),
-                              {no, oldCustNo.trimmed()}, error))
     return false;
   return tx.commit(error);
 }
@@ -285,7 +286,7 @@ bool DeleteSubject(QSqlDatabase db, const QString &custNo, QString *error) {
   if (failed)
     return false;
   QSqlQuery q(db);
-  if (!run(db, q, QStringLiteral("DELETE FROM SoData WHERE CustNo = ?"), {custNo.trimmed()}, error))
+  if (!run(db, q, QStringLiteral("DELETE FROM SoData WHERE CustKey = ?"), {SubjectNumberKey(custNo)}, error))
     return false;
   if (row && !run(db, q, QStringLiteral("DELETE FROM SoCust WHERE rowid = ?"), {*row}, error))
     return false;
@@ -298,13 +299,20 @@ qint64 AppendMeasurement(QSqlDatabase db, const MeasurementRecord &m, QString *e
     return 0;
   // Every measurement belongs to an existing subject.
   bool failed = false;
-  if (!subjectRow(db, m.CustNo.trimmed(), error, &failed)) {
+  const std::optional<qint64> subject = subjectRow(db, m.CustNo, error, &failed);
+  if (!subject) {
     if (!failed && error)
       *error = QStringLiteral("找不到受测者 %1。").arg(m.CustNo.trimmed());
     return 0;
   }
-  QStringList cols{QStringLiteral("CustNo"), QStringLiteral("SoDate"), QStringLiteral("SoVota")};
-  QVariantList values{m.CustNo.trimmed(), m.SoDate, m.SoVota ? 1 : 0};
+  QSqlQuery q(db);
+  // Stored under the subject's own spelling of the number.
+  if (!run(db, q, QStringLiteral("SELECT CustNo FROM SoCust WHERE rowid = ?"), {*subject}, error) || !q.next())
+    return 0;
+  const QString no = q.value(0).toString();
+  QStringList cols{QStringLiteral("CustNo"), QStringLiteral("CustKey"), QStringLiteral("SoDate"),
+                   QStringLiteral("SoVota")};
+  QVariantList values{no, SubjectNumberKey(no), m.SoDate, m.SoVota ? 1 : 0};
   for (int k = 1; k <= 24; ++k) {
     cols << soName(k);
     values << m.SO[size_t(k)];
@@ -315,14 +323,13 @@ qint64 AppendMeasurement(QSqlDatabase db, const MeasurementRecord &m, QString *e
   QStringList marks;
   for (int i = 0; i < cols.size(); ++i)
     marks << QStringLiteral("?");
-  QSqlQuery q(db);
   if (!run(db, q,
            QStringLiteral("INSERT INTO SoData (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", ")),
            values, error))
     return 0;
   const qint64 key = q.lastInsertId().toLongLong();
-  if (!run(db, q, QStringLiteral("UPDATE SoCust SET PRESOA = ? WHERE CustNo = ? AND PRESOA < ?"),
-           {m.SoDate, m.CustNo.trimmed(), m.SoDate}, error))
+  if (!run(db, q, QStringLiteral("UPDATE SoCust SET PRESOA = ? WHERE rowid = ? AND PRESOA < ?"),
+           {m.SoDate, *subject, m.SoDate}, error))
     return 0;
   return tx.commit(error) ? key : 0;
 }
@@ -332,14 +339,14 @@ bool UpdateMeasurement(QSqlDatabase db, const MeasurementRecord &m, QString *err
   if (!tx.begin(error))
     return false;
   QSqlQuery q(db);
-  if (!run(db, q, QStringLiteral("SELECT CustNo FROM SoData WHERE MKEY = ?"), {m.MKEY}, error))
+  if (!run(db, q, QStringLiteral("SELECT CustKey FROM SoData WHERE MKEY = ?"), {m.MKEY}, error))
     return false;
   if (!q.next()) {
     if (error)
       *error = QStringLiteral("找不到这笔经络能量数据。");
     return false;
   }
-  const QString custNo = q.value(0).toString();
+  const QString key = q.value(0).toString();
   QStringList sets{QStringLiteral("SoDate = ?"), QStringLiteral("SoVota = ?"), QStringLiteral("MEMO1 = ?")};
   QVariantList values{m.SoDate, m.SoVota ? 1 : 0, m.MEMO1};
   for (int k = 1; k <= 24; ++k) {
@@ -349,7 +356,7 @@ bool UpdateMeasurement(QSqlDatabase db, const MeasurementRecord &m, QString *err
   values << m.MKEY;
   if (!run(db, q, QStringLiteral("UPDATE SoData SET %1 WHERE MKEY = ?").arg(sets.join(u", ")), values,
            error) ||
-      !run(db, q, kPresoaToLatest, {custNo, custNo}, error))
+      !run(db, q, kPresoaToLatest, {key, key}, error))
     return false;
   return tx.commit(error);
 }
@@ -371,13 +378,13 @@ bool DeleteMeasurement(QSqlDatabase db, qint64 mkey, QString *error) {
   if (!tx.begin(error))
     return false;
   QSqlQuery q(db);
-  if (!run(db, q, QStringLiteral("SELECT CustNo FROM SoData WHERE MKEY = ?"), {mkey}, error))
+  if (!run(db, q, QStringLiteral("SELECT CustKey FROM SoData WHERE MKEY = ?"), {mkey}, error))
     return false;
   if (!q.next())
     return tx.commit(error); // already gone
-  const QString custNo = q.value(0).toString();
+  const QString key = q.value(0).toString();
   if (!run(db, q, QStringLiteral("DELETE FROM SoData WHERE MKEY = ?"), {mkey}, error) ||
-      !run(db, q, kPresoaToLatest, {custNo, custNo}, error))
+      !run(db, q, kPresoaToLatest, {key, key}, error))
     return false;
   return tx.commit(error);
 }
@@ -387,8 +394,8 @@ bool SetPresoaToLatest(QSqlDatabase db, const QString &custNo, QString *error) {
   if (!tx.begin(error))
     return false;
   QSqlQuery q(db);
-  const QString no = custNo.trimmed();
-  if (!run(db, q, kPresoaToLatest, {no, no}, error))
+  const QString key = SubjectNumberKey(custNo);
+  if (!run(db, q, kPresoaToLatest, {key, key}, error))
     return false;
   return tx.commit(error);
 }
@@ -400,7 +407,7 @@ bool RecomputeAllPresoa(QSqlDatabase db, QString *error) {
   QSqlQuery q(db);
   if (!run(db, q,
            QStringLiteral("UPDATE SoCust SET PRESOA = COALESCE((SELECT MAX(SoDate) FROM SoData "
-                          "WHERE SoData.CustNo = SoCust.CustNo), 0)"),
+                          "WHERE SoData.CustKey = SoCust.CustKey), 0)"),
            {}, error))
     return false;
   return tx.commit(error);

@@ -3,7 +3,7 @@
 // operations the windows use. Each operation is one transaction: when it fails
 // (the message tells why) the database is as it was before. Subject numbers
 // are bound as values, so any character, an apostrophe too, is safe. Numbers
-// compare without regard to letter case, as the lists and the editor do.
+// compare as base/SubjectNumber.h says, through the CustKey columns.
 #include "base/Measurement.h"
 
 #include <QSqlDatabase>
@@ -43,7 +43,7 @@ struct MeasurementRecord {
   Measurement toMeasurement() const;
 };
 
-// The subject whose number equals custNo without regard to case.
+// The subject whose number is custNo (SameSubjectNumber).
 std::optional<SubjectRecord> FindSubject(QSqlDatabase db, const QString &custNo, QString *error = nullptr);
 std::optional<MeasurementRecord> FindMeasurement(QSqlDatabase db, qint64 mkey, QString *error = nullptr);
 // Newest first.
@@ -60,7 +60,8 @@ bool UpdateSubject(QSqlDatabase db, const QString &oldCustNo, const SubjectRecor
 bool DeleteSubject(QSqlDatabase db, const QString &custNo, QString *error);
 
 // Appends a row and returns its MKEY (0 on failure: also when no subject has
-// that number); the subject's PRESOA is raised when the new SoDate is later.
+// that number); the row takes the subject's own spelling of the number; the
+// subject's PRESOA is raised when the new SoDate is later.
 qint64 AppendMeasurement(QSqlDatabase db, const MeasurementRecord &m, QString *error);
 // Rewrites SoDate, SoVota, MEMO1 and SO1..SO24 of row m.MKEY (CustNo, STD
 // stay); PRESOA follows the subject's latest measurement.

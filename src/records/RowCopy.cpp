@@ -3,6 +3,7 @@
 #include "records/Database.h"
 #include "records/TableSource.h"
 #include "base/DayNumber.h"
+#include "base/SubjectNumber.h"
 
 #include <QSqlError>
 
@@ -66,6 +67,14 @@ bool RowCopy::prepare(QSqlDatabase target, const TableDef &table, const QStringL
     cols << QStringLiteral("\"%1\"").arg(f);
     marks << QStringLiteral("?");
   }
+  // The subject-number key travels with the number (base/SubjectNumber.h).
+  m_keyOf = table.fieldIndex(QStringLiteral("CustKey")) >= 0 && field(QStringLiteral("CustKey")) < 0
+                ? field(QStringLiteral("CustNo"))
+                : -1;
+  if (m_keyOf >= 0) {
+    cols << QStringLiteral("\"CustKey\"");
+    marks << QStringLiteral("?");
+  }
   m_insert = QSqlQuery(target);
   if (!m_insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                             .arg(QLatin1String(table.name), cols.join(u", "), marks.join(u", ")))) {
@@ -91,6 +100,10 @@ void RowCopy::read(const TableReader &source) {
 bool RowCopy::insert(QString *error) {
   for (size_t i = 0; i < m_values.size(); ++i)
     m_insert.bindValue(int(i), m_values[i]);
+  if (m_keyOf >= 0)
+    m_insert.bindValue(int(m_values.size()), m_values[size_t(m_keyOf)].isNull()
+                                                 ? QVariant()
+                                                 : QVariant(SubjectNumberKey(m_values[size_t(m_keyOf)].toString())));
   if (!m_insert.exec()) {
     if (error)
       *error = DescribeDbError(m_target, m_insert.lastError());

@@ -44,4 +44,5 @@ private:
   std::vector<const FieldDef *> m_defs;
   std::vector<int> m_sourceColumns;
   std::vector<QVariant> m_values;
+  int m_keyOf = -1; // the CustNo value whose key is written beside it, or -1
 };

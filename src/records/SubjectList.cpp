@@ -43,14 +43,16 @@ bool SubjectList::OpenSubjectList() {
 }
 
 bool SubjectList::reopen() {
-  const QString no = currentCustNo();
+  return reopen(currentCustNo());
+}
+
+bool SubjectList::reopen(const QString &custNo) {
   const bool ok = m_model.openSorted(m_ctx.database().working(), m_ctx.SubjectSortCode);
   m_current = -1;
   emit reopened();
-  if (no.isEmpty() || !locate(no)) {
-    m_current = m_model.rowCount() > 0 ? 0 : -1;
-    emit currentChanged(m_current);
-  }
+  // Only that very subject: a list never picks another one by itself.
+  if (custNo.trimmed().isEmpty() || !locate(custNo))
+    emit currentChanged(-1);
   return ok;
 }
 
@@ -73,12 +75,10 @@ bool SubjectList::SortSubjectList(int column) {
   const bool ok = m_model.openSorted(m_ctx.database().working(), m_ctx.SubjectSortCode);
   m_current = -1;
   emit reopened();
-  // The same subject again: its exact number first, so that "A1" does not
-  // land on "A10" when that one comes first in the new order.
-  if (no.isEmpty() || !(locate(no) || locate(no, true))) {
-    m_current = m_model.rowCount() > 0 ? 0 : -1;
-    emit currentChanged(m_current);
-  }
+  // The same subject again, by its number, so that "A1" never lands on
+  // "A10"; when none was selected (or it is gone) none is.
+  if (no.isEmpty() || !locate(no))
+    emit currentChanged(-1);
   return ok;
 }
 

@@ -27,15 +27,21 @@ public:
   // Opens the list sorted by the shared sort code (0 is taken as -1).
   bool OpenSubjectList();
   // A header click on column 0..11 (0 counts as 1): the same column reverses
-  // the direction, another keeps it. The current subject stays selected.
+  // the direction, another keeps it. The current subject stays selected;
+  // when there was none, there is none after.
   bool SortSubjectList(int column);
   // Locates the first row, in list order, that the trimmed text selects in
   // the sort column; true when found (the row becomes current).
   bool SearchSubject(const QString &text);
   // The search text changed: image back to "ready", button follows the text.
   void SearchTextChanged(const QString &text);
-  // Runs the statement again (after a write elsewhere), keeping the order.
+  // Runs the statement again (after a write elsewhere), keeping the order,
+  // and selects the subject numbered custNo (the current one when not
+  // given); when that one is gone, no row is current.
   bool reopen();
+  bool reopen(const QString &custNo);
+  // Why the list could not be read (empty when it could).
+  QString lastError() const { return m_model.lastError(); }
   void close();
 
   int sortColumn() const; // 1..11
@@ -55,7 +61,7 @@ public:
   void setCurrentRow(int row);
   QString currentCustNo() const;
   std::optional<SubjectRecord> currentRecord() const;
-  // Makes the subject numbered custNo current (exact, any case); with
+  // Makes the subject numbered custNo current (SameSubjectNumber); with
   // prefix, the first row whose number begins with it.
   bool locate(const QString &custNo, bool prefix = false);
 

@@ -1,13 +1,10 @@
 #pragma once
 // When two subject numbers are the same number: the one place that decides it
-// for merging and collisions. For now as the working database compares them
-// (its CustNo columns compare without regard to ASCII letter case).
+// for merging and collisions is base/SubjectNumber.h.
+#include "base/SubjectNumber.h"
+
 #include <QString>
 
 inline QString SubjectNumberMatchKey(const QString &custNo) {
-  QString key = custNo;
-  for (QChar &c : key)
-    if (c >= u'A' && c <= u'Z')
-      c = QChar(c.unicode() + (u'a' - u'A'));
-  return key;
+  return SubjectNumberKey(custNo);
 }

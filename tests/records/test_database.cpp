@@ -198,8 +198,12 @@ void TestDatabase::badFiles() {
 void TestDatabase::damagedPages() {
   Folder f;
   QVERIFY(f.create());
+  int schemaPages = 0;
   {
     QVERIFY(f.open());
+    QSqlQuery pages(f.db());
+    QVERIFY(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
+    schemaPages = pages.value(0).toInt();
     QString err;
     QVERIFY(InsertSubject(f.db(), subject(QStringLiteral("C3")), &err));
     {
@@ -211,13 +215,14 @@ void TestDatabase::damagedPages() {
     }
     f.ctx.database().close();
   }
-  // Overwrite every page but the first: the header and the table list still read.
+  // Overwrite every page the rows took: the header, the table list and the
+  // roots of the tables still read.
   QFile w(f.path(DbFile::Working));
   QVERIFY(w.open(QIODevice::ReadWrite));
   const qint64 size = w.size();
   QVERIFY(size > 40000);
-  w.seek(4096);
-  w.write(QByteArray(size - 4096, '\x5A'));
+  w.seek(4096 * schemaPages);
+  w.write(QByteArray(size - 4096 * schemaPages, '\x5A'));
   w.close();
   QString err;
   QVERIFY2(f.ctx.database().open(f.dir.path(), &err), qPrintable(err));
@@ -231,7 +236,8 @@ void TestDatabase::damagedPages() {
   QCOMPARE(m.rowCount(), 0);
   QVERIFY(m.record(0).isEmpty());
   SubjectQueryModel s;
-  QVERIFY(!s.openSorted(db, 1));
+  QVERIFY(s.openSorted(db, 1)); // the one subject lies in a page that stayed whole
+  QCOMPARE(s.rowCount(), 1);
   err.clear();
   QVERIFY(!DeleteSubject(db, QStringLiteral("C3"), &err));
   QVERIFY2(err.contains(QLatin1String(DbFile::Working)), qPrintable(err));

@@ -172,11 +172,16 @@ void TSosave::FormShow() {
 }
 
 void TSosave::subjectChosen(int row) {
-  if (row < 0)
+  const std::optional<SubjectRecord> r = row < 0 ? std::nullopt : m_list->list().currentRecord();
+  if (!r) {
+    // Nothing chosen: nothing to store under.
+    const bool male = m_target.MaleSubject;
+    m_target = Subject();
+    m_target.MaleSubject = male;
+    m_save->setEnabled(false);
+    showTarget();
     return;
-  const std::optional<SubjectRecord> r = m_list->list().currentRecord();
-  if (!r)
-    return;
+  }
   m_target = r->toSubject();
   m_save->setEnabled(true);
   showTarget();
@@ -211,8 +216,11 @@ bool TSosave::store() {
     return true;
   m_ctx.sound(3);
   m_ctx.ShowMessageBox(5, error);
-  // The subject may have gone meanwhile: show the list as it is now.
-  m_list->list().reopen();
+  // The list as it is now, on the same subject; when that one has gone,
+  // nothing is chosen (never another subject by itself).
+  m_list->list().reopen(m_target.CustNo);
+  if (m_list->list().currentRow() < 0)
+    m_list->searchBox()->setFocus();
   return false;
 }
 

@@ -52,6 +52,12 @@ protected:
 
 } // namespace
 
+void ShowListReadError(Context &ctx, const QString &what, const QString &why) {
+  ctx.sound(3);
+  ctx.ShowMessageBox(5, QStringLiteral("%1无法读取，清单中显示的资料可能不完整。请关闭其他使用数据库的程序后再试一次。\n%2")
+                            .arg(what, why));
+}
+
 QPixmap SearchStatusPixmap(int image) {
   QPixmap pm(18, 18);
   pm.fill(Qt::transparent);
@@ -170,6 +176,11 @@ SubjectListWidget::SubjectListWidget(Context &ctx, QWidget *parent)
   };
   m_searchBox->installEventFilter(enter);
   connect(m_list, &SubjectList::searchStateChanged, this, &SubjectListWidget::syncSearchState);
+  // An unreadable list must not pass for an empty database.
+  connect(
+      &m_list->model(), &PagedQueryModel::readFailed, this,
+      [this](const QString &why) { ShowListReadError(m_ctx, QStringLiteral("受测者资料"), why); },
+      Qt::QueuedConnection);
   connect(m_list, &SubjectList::currentChanged, this, &SubjectListWidget::syncSelection);
   connect(m_list, &SubjectList::reopened, this, [this] {
     m_count->setText(m_list->countText());

@@ -56,6 +56,10 @@ private:
   bool m_syncing = false;
 };
 
+// Tells that a list could not be read (what: "受测者资料", "检测资料"; why: the
+// database's message), so that it is not taken for an empty one.
+void ShowListReadError(Context &ctx, const QString &what, const QString &why);
+
 // The small status image of the search: 0 unavailable, 1 ready, 2 found,
 // 3 not found.
 QPixmap SearchStatusPixmap(int image);

@@ -107,7 +107,7 @@ void TSoREdit::buildUi() {
     return e;
   };
   m_custNo = line(QStringLiteral("CustNo"), 15);
-  m_name = line(QStringLiteral("Name"), 20);
+  m_name = line(QStringLiteral("Name"), 50);
   for (QLineEdit *e : {m_custNo, m_name}) {
     QPalette pal = e->palette();
     pal.setColor(QPalette::Text, kMaroon);
@@ -116,7 +116,7 @@ void TSoREdit::buildUi() {
     f.setBold(true);
     e->setFont(f);
   }
-  m_addr = line(QStringLiteral("Addr"), 50);
+  m_addr = line(QStringLiteral("Addr"), 100);
   m_tel = line(QStringLiteral("Tel"), 30);
   m_tel2 = line(QStringLiteral("Tel2"), 30);
   m_tel3 = line(QStringLiteral("Tel3"), 30);
@@ -219,13 +219,19 @@ void TSoREdit::FormShow() {
   if (m_mode == 1 && row) {
     setWindowTitle(QStringLiteral("受测者数据修改"));
     m_status->setText(QStringLiteral("修改受测者基本数据，确认后请将数据储存。"));
-    m_email->setText(row->EMail);
-    m_custNo->setText(row->CustNo);
-    m_name->setText(row->Name);
-    m_addr->setText(row->Addr);
-    m_tel->setText(row->Tel);
-    m_tel2->setText(row->Tel2);
-    m_tel3->setText(row->Tel3);
+    // A stored value longer than the box accepts (a converted or imported
+    // row) is shown whole and written back whole.
+    auto load = [](QLineEdit *e, const QString &v) {
+      e->setMaxLength(qMax(e->maxLength(), int(v.size())));
+      e->setText(v);
+    };
+    load(m_email, row->EMail);
+    load(m_custNo, row->CustNo);
+    load(m_name, row->Name);
+    load(m_addr, row->Addr);
+    load(m_tel, row->Tel);
+    load(m_tel2, row->Tel2);
+    load(m_tel3, row->Tel3);
     m_memo->setPlainText(row->Memo);
     (row->Sex ? m_male : m_female)->setChecked(true);
     if (IsDateGiven(row->DBirth)) {

@@ -240,6 +240,8 @@ void TSoForm::OpenModal(const WindowFactory &factory, bool isRecordBrowser) {
   }
   if (!factory)
     return;
+  if (isRecordBrowser)
+    m_ctx.LoadNeedsConfirmation = true;
   EnableToolButtons(false);
   {
     std::unique_ptr<QDialog> window = factory(m_ctx, this);

@@ -7,6 +7,7 @@
 #include "reference/DeliveredData.h"
 #include "shell/AppContext.h"
 #include "base/DataFolder.h"
+#include "base/ui/Icons.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MainWindow.h"
@@ -15,13 +16,44 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+namespace {
+// Answered before any window system is needed (the manual page is made from it).
+const char kUsage[] =
+    "usage: sova [--simulate] [--data-dir DIR]\n"
+    "\n"
+    "So-10, the program of the S.O.V.A. meridian energy instrument: it guides the\n"
+    "measurement of the 24 source points with the hand probe, keeps subjects and\n"
+    "measurements in a local database, analyses and compares them, calibrates the\n"
+    "instrument and prints reports. The interface is in Simplified Chinese.\n"
+    "\n"
+    "options:\n"
+    "  --simulate      connect the built-in instrument simulator instead of a real instrument\n"
+    "  --data-dir DIR  keep the data in DIR instead of $SOVA_DATA_DIR or $XDG_DATA_HOME/kelvor/sova/\n"
+    "  --version       print the version and exit\n"
+    "  -h, --help      print this help and exit\n";
+} // namespace
+
 int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      std::puts("So-10 Version 6.5.0");
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   // The application title; a display name would also be appended to every
   // window caption by the platform, so only the name is set.
   QApplication::setApplicationName(QStringLiteral("Kelvor So-10"));
+  QApplication::setWindowIcon(AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.kelvor.Sova"));
 
   MessagePrompter prompter;
   AppContext ctx(nullptr, &prompter);

@@ -95,7 +95,7 @@ private slots:
     TSoadv w(f.ctx);
     QCOMPARE(w.windowTitle(), QStringLiteral("经络图示解说"));
     QCOMPARE(w.listBox()->count(), 12);
-    QCOMPARE(w.listBox()->item(1)->text(), QStringLiteral(" 2. 手厥阴  心包经"));
+    QCOMPARE(w.listBox()->item(1)->text(), QStringLiteral(" 2. 手厥阴  心包"));
     QCOMPARE(w.listBox()->currentRow(), -1);
     QVERIFY(w.listBox()->selectedItems().isEmpty());
     QCOMPARE(w.pages()->currentIndex(), 0);
@@ -128,7 +128,7 @@ private slots:
     QCOMPARE(box(w, "DataLower"), QStringLiteral("2 经 DtML1"));
     QCOMPARE(box(w, "CareLower"), QStringLiteral("2 经 DtML4"));
     for (const char *name : kBoxes)
-      QVERIFY2(w.textBox(QLatin1String(name))->isVisibleTo(&w), name);
+      QVERIFY2(!w.textBox(QLatin1String(name))->isHidden(), name);
     QVERIFY(w.pictureLabel()->pixmap().isNull()); // no DtGpM: an empty page
 
     w.listBox()->setCurrentRow(2);

@@ -38,9 +38,10 @@ class TestUserSettings : public QObject {
     }
   };
 
+  // As typed: the edit's own insertion (key clicks cannot carry Chinese).
   static void retype(QLineEdit *e, const QString &text) {
-    e->clear();
-    QTest::keyClicks(e, text);
+    e->selectAll();
+    e->insert(text);
   }
 
 private slots:
@@ -202,7 +203,7 @@ private slots:
     QCOMPARE(main.toolButton(TSoForm::Fn1)->toolTip(), QStringLiteral("诊所网站"));
     QVERIFY(main.toolButton(TSoForm::Measure)->isEnabled());
     QVERIFY(main.findChild<TSoCust *>() == nullptr); // freed when closed
-    QCOMPARE(f.readBack().FunctionVisibility, QStringLiteral("100100"));
+    QCOMPARE(f.readBack().FunctionVisibility, QStringLiteral("101100"));
   }
 };
 

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPlainTextEdit *textBox(const QString &name, const QString &title, QWidget *page, QVBoxLayout *layout,
+QPlainTextEdit *addTextBox(const QString &name, const QString &title, QWidget *page, QVBoxLayout *layout,
                         int stretch) {
   auto *box = new QGroupBox(title, page);
   auto *inner = new QVBoxLayout(box);
@@ -135,20 +135,20 @@ void TSoadv::buildUi() {
 
   auto *dataPage = textPage(m_pages, QStringLiteral("经络资料"));
   auto *dataLayout = new QVBoxLayout(dataPage);
-  m_dataUpper = textBox(QStringLiteral("DataUpper"), QStringLiteral("经络概述"), dataPage, dataLayout, 3);
-  m_dataMiddle = textBox(QStringLiteral("DataMiddle"), QStringLiteral("能量偏高"), dataPage, dataLayout, 2);
-  m_dataLower = textBox(QStringLiteral("DataLower"), QStringLiteral("能量偏低"), dataPage, dataLayout, 2);
+  m_dataUpper = addTextBox(QStringLiteral("DataUpper"), QStringLiteral("经络概述"), dataPage, dataLayout, 3);
+  m_dataMiddle = addTextBox(QStringLiteral("DataMiddle"), QStringLiteral("能量偏高"), dataPage, dataLayout, 2);
+  m_dataLower = addTextBox(QStringLiteral("DataLower"), QStringLiteral("能量偏低"), dataPage, dataLayout, 2);
 
   auto *ryoPage = textPage(m_pages, QStringLiteral("良导络资料"));
   auto *ryoLayout = new QVBoxLayout(ryoPage);
-  m_ryoUpper = textBox(QStringLiteral("RyodorakuUpper"), QStringLiteral("良导络偏高"), ryoPage, ryoLayout, 1);
-  m_ryoLower = textBox(QStringLiteral("RyodorakuLower"), QStringLiteral("良导络偏低"), ryoPage, ryoLayout, 1);
+  m_ryoUpper = addTextBox(QStringLiteral("RyodorakuUpper"), QStringLiteral("良导络偏高"), ryoPage, ryoLayout, 1);
+  m_ryoLower = addTextBox(QStringLiteral("RyodorakuLower"), QStringLiteral("良导络偏低"), ryoPage, ryoLayout, 1);
 
   auto *carePage = textPage(m_pages, QStringLiteral("养生资料"));
   auto *careLayout = new QVBoxLayout(carePage);
   m_careUpper =
-      textBox(QStringLiteral("CareUpper"), QStringLiteral("饮食养生 · 能量偏高"), carePage, careLayout, 3);
-  m_careLower = textBox(QStringLiteral("CareLower"), QStringLiteral("能量偏低"), carePage, careLayout, 2);
+      addTextBox(QStringLiteral("CareUpper"), QStringLiteral("饮食养生 · 能量偏高"), carePage, careLayout, 3);
+  m_careLower = addTextBox(QStringLiteral("CareLower"), QStringLiteral("能量偏低"), carePage, careLayout, 2);
 
   right->addWidget(m_pages, 1);
   body->addLayout(right, 1);

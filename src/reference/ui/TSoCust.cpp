@@ -55,7 +55,7 @@ TSoCust::TSoCust(Context &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx) {
 TSoCust::~TSoCust() = default;
 
 void TSoCust::buildUi() {
-  resize(1000, 520);
+  resize(1000, 440);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 6);
   outer->setSpacing(4);

@@ -147,8 +147,8 @@ void TSoadv::buildUi() {
   auto *carePage = textPage(m_pages, QStringLiteral("养生资料"));
   auto *careLayout = new QVBoxLayout(carePage);
   m_careUpper =
-      addTextBox(QStringLiteral("CareUpper"), QStringLiteral("饮食养生 · 能量偏高"), carePage, careLayout, 3);
-  m_careLower = addTextBox(QStringLiteral("CareLower"), QStringLiteral("能量偏低"), carePage, careLayout, 2);
+      addTextBox(QStringLiteral("CareUpper"), QStringLiteral("饮食养生 · 总则与能量偏高"), carePage, careLayout, 3);
+  m_careLower = addTextBox(QStringLiteral("CareLower"), QStringLiteral("饮食养生 · 能量偏低"), carePage, careLayout, 2);
 
   right->addWidget(m_pages, 1);
   body->addLayout(right, 1);
@@ -171,6 +171,8 @@ void TSoadv::FormShow() {
   m_pages->setCurrentIndex(0);
   m_list->addItems(MeridianListEntries(m_ctx.model));
   m_list->setCurrentRow(-1); // no entry chosen, though LU is shown
+  // Focus on the list would make its first entry current, which looks chosen.
+  m_exit->setFocus();
   m_status->setText(QStringLiteral("请至 [经络名称] 栏中,点选需要查询的经络数据"));
   showMeridian(1);
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,6 +67,29 @@ void BM_WriteAnalysisJson(benchmark::State &state) {
   state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_WriteAnalysisJson);
+
+// The same objects through QJsonDocument, for comparison with the writer above:
+// only the serialisation of ready-built objects is timed (building them would
+// cost more), and the keys come out sorted instead of in record order.
+void BM_QJsonDocumentAnalysis(benchmark::State &state) {
+  const std::vector<SlotArray> data = randomMeasurements(256, 2);
+  std::vector<QJsonObject> objects;
+  for (const SlotArray &v : data) {
+    AnalysisResult r;
+    ComputeAnalysisAtAge(v, true, 40, kBuiltinMeridianFactor, r);
+    objects.push_back(QJsonDocument::fromJson(AnalysisResultToJson(r)).object());
+  }
+  std::size_t i = 0, bytes = 0;
+  for (auto _ : state) {
+    const QByteArray text = QJsonDocument(objects[i]).toJson(QJsonDocument::Compact);
+    bytes += std::size_t(text.size());
+    benchmark::DoNotOptimize(text.data());
+    i = (i + 1) & 255;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_QJsonDocumentAnalysis);
 
 // One run of the command over a file of state.range(0) lines, output to the
 // null device.

@@ -1,3 +1,4 @@
+#include "analysis/ui/TSoany.h"
 #include "link/DemoOperator.h"
 #include "link/HidapiController.h"
 #include "link/Link.h"
@@ -77,6 +78,9 @@ int main(int argc, char **argv) {
   TSoForm window(ctx);
   window.setWindowFactory(TSoForm::Measure, [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
     auto measure = std::make_unique<TSodec>(c, parent);
+    measure->setWindowFactory(TSodec::Analysis, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
+      return std::make_unique<TSoany>(c2, p);
+    });
     measure->setWindowFactory(TSodec::Save, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
       return std::make_unique<TSosave>(c2, p);
     });

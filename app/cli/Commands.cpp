@@ -8,6 +8,7 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -21,6 +22,7 @@ static const CliCommand kCommands[] = {
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
+    {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
 };
 
 const CliCommand *CliCommands(int *count) {

@@ -69,6 +69,8 @@ int main(int argc, char **argv) {
   if (QApplication::arguments().contains(QStringLiteral("--simulate"))) {
     simulator = std::make_unique<SimulatedInstrument>(ctx.clock());
     simulator->setOperator(std::make_unique<DemoOperator>(QRandomGenerator::global()->generate()));
+    // An instrument that drifted a little since its last calibration.
+    simulator->setGainError(QRandomGenerator::global()->bounded(-60, 61) / 10.0);
     simulator->plugInto(ctx, false);
   } else {
     hid = std::make_unique<HidapiController>();

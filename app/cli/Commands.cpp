@@ -8,6 +8,7 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
 // Each command's issue adds its line here.
@@ -19,6 +20,7 @@ static const CliCommand kCommands[] = {
     {"db-check", "check the database files: [--data-dir DIR] [FILE...]", DbCheckCommand},
     {"analyze", "analyse measurements, print the results as JSON", AnalyzeCommand},
     {"measure", "one measurement run against the simulator: --simulate [--trace] ...", MeasureCommand},
+    {"calibrate", "one calibration run against the simulator: --simulate [--trace] ...", CalibrateCommand},
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},

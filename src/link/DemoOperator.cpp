@@ -32,11 +32,7 @@ DemoOperator::DemoOperator(quint32 seed) : m_random(seed) {
 }
 
 double DemoOperator::countsPerMicroamp(const SimulatedInstrument &sim) const {
-  // Newer instruments measure against their own standard reference.
-  const int reference = sim.indexedString3().trimmed() == QLatin1String(LinkProtocol::kNewerHardware)
-                            ? (sim.reg(0x0B) << 8 | sim.reg(0x0C))
-                            : 4000;
-  return qMax(1.0, reference / 200.0);
+  return qMax(1.0, sim.countsAt200uA() / 200.0);
 }
 
 void DemoOperator::phaseChanged(SimulatedInstrument &sim, SimPhase phase) {
@@ -65,9 +61,8 @@ void DemoOperator::phaseChanged(SimulatedInstrument &sim, SimPhase phase) {
   case SimPhase::CalibrationWaiting: {
     sim.cancelOperatorSteps();
     sim.lift();
-    const bool newer = sim.indexedString3().trimmed() == QLatin1String(LinkProtocol::kNewerHardware);
-    const int reference = sim.reg(0x0B) << 8 | sim.reg(0x0C);
-    const int level = newer ? reference - uniform(m_random, 20, 80) : uniform(m_random, 2950, 3250);
+    // The wet cotton on the metal grip passes 200 uA.
+    const int level = sim.countsAt200uA();
     m_holding = true;
     sim.scheduleOperatorStep(uniform(m_random, 1000, 1600), [&sim, level] { sim.touch(level, 3); });
     break;

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 
 #include <QMetaObject>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -126,10 +127,11 @@ SimulatedInstrument::SimulatedInstrument(Clock &clock, Hardware hardware, QObjec
   setSerial(0x5A0611230047ULL);
   setCounter(0x000123);
   setReferences(3950, 4010);
+  // Calibrated at the factory: the gain byte at its nominal value.
   m_regs[0x0D] = 30;
-  m_regs[0x0E] = 29;
+  m_regs[0x0E] = kNominalGain;
   m_regs[0x0F] = 30;
-  m_regs[0x10] = 29;
+  m_regs[0x10] = kNominalGain;
   if (!qobject_cast<VirtualClock *>(&m_clock))
     m_pump = std::make_unique<ReplyPump>(this);
 }
@@ -249,10 +251,23 @@ void SimulatedInstrument::lift() {
   record(TraceEntry::Probe, QStringLiteral("lift"));
 }
 
+int SimulatedInstrument::countsAt200uA() const {
+  return m_hardware == Hardware::Newer ? (m_regs[0x0B] << 8 | m_regs[0x0C]) : kOlderFullScale;
+}
+
+double SimulatedInstrument::readingFactor() const {
+  double f = 1.0 + m_gainErrorPercent / 100.0;
+  if (m_hardware == Hardware::Newer)
+    f *= 1.0 + double(gain() - kNominalGain) * m_gainSlope / qMax(1, countsAt200uA());
+  return f;
+}
+
 int SimulatedInstrument::currentReading() {
-  int level = m_touching ? m_level : m_idleLevel;
-  if (m_touching && m_calibrating && m_hardware == Hardware::Newer)
-    level += (m_gain - 20) * m_gainSlope;
+  int level = m_idleLevel;
+  if (m_touching) {
+    const double f = readingFactor();
+    level = f == 1.0 ? m_level : int(std::lround(m_level * f));
+  }
   const int noise = m_touching ? m_noise : 0;
   if (noise > 0)
     level += std::uniform_int_distribution<int>(-noise, noise)(m_random);
@@ -406,9 +421,9 @@ QString SimulatedInstrument::answer(const QString &command) {
     if (!command.startsWith(QLatin1String("G00")))
       return QStringLiteral("Z0000");
     if (m_hardware == Hardware::Newer) {
-      m_gain = HexValue(command.mid(3, 2), 20);
-      m_regs[0x0E] = quint8(m_gain);
-      m_regs[0x10] = quint8(m_gain);
+      const int gain = HexValue(command.mid(3, 2), kNominalGain);
+      m_regs[0x0E] = quint8(gain);
+      m_regs[0x10] = quint8(gain);
     }
     return command;
   case 'X':

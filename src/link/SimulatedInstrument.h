@@ -38,10 +38,15 @@
 // replaces the next reply by raw bytes (malformed replies) and injectReplyText()
 // by a text sent the ordinary way (scrambled when short).
 //
-// Probe: touch(level, noise), lift(), setFault(on) ("Z0001" to "D0000"). While
-// a calibration runs ("N0000" until "X0000") a contact reads its level plus
-// gainSlope() counts per gain step above 20 on newer hardware (so the reading
-// follows "G00"+byte); the older hardware reads the plain level.
+// Probe: touch(level, noise), lift(), setFault(on) ("Z0001" to "D0000"). A
+// touch's level is the current in counts as an instrument without error reads
+// it (countsAt200uA() counts mean 200 uA). What calibration corrects: the
+// instrument's own gain error (setGainError, percent) scales every reading,
+// and on newer hardware so does the gain byte, kept in registers 0E and 10
+// ("G00"+byte writes both; the error sequence's "W" restores them): each step
+// above kNominalGain adds gainSlope() counts at the standard reference. The
+// gain stays in effect after "X0000" and "L0000", so a measurement after a
+// calibration reads true. The older hardware has no gain byte.
 //
 // Operators react to the output phases the program sets with the C and F
 // commands, as a person watching the instrument's lamps would: "F007F","C0000"
@@ -162,10 +167,21 @@ public:
   void setCounter(int count);
   int counter() const;
   void setReferences(int standard, int high);
-  int gain() const { return m_gain; }
+  // The gain byte in effect (register 0E; newer hardware).
+  static constexpr int kNominalGain = 100;
+  static constexpr int kOlderFullScale = 3520; // counts at 200 uA of an older instrument without error
+  int gain() const { return m_regs[0x0E]; }
   void setGainSlope(int countsPerStep) { m_gainSlope = countsPerStep; }
   int gainSlope() const { return m_gainSlope; }
+  void setGainError(double percent) { m_gainErrorPercent = percent; }
+  double gainError() const { return m_gainErrorPercent; }
+  // The count that means 200 uA for this instrument without error: its
+  // standard reference on newer hardware, kOlderFullScale on older.
+  int countsAt200uA() const;
+  // How much a true level is scaled by now (gain error and gain byte).
+  double readingFactor() const;
   bool calibrating() const { return m_calibrating; }
+  bool newerHardware() const { return m_hardware == Hardware::Newer; }
 
   // Probe.
   void touch(int level, int noise = 0);
@@ -239,8 +255,8 @@ private:
   std::array<quint8, 256> m_regs{};
   LinkProtocol::LinkKey m_key = LinkProtocol::kLinkKey;
 
-  int m_gain = 20;
-  int m_gainSlope = 4;
+  int m_gainSlope = 8;
+  double m_gainErrorPercent = 0;
   bool m_calibrating = false;
   QString m_lastOutput;
   SimPhase m_phase = SimPhase::Idle;

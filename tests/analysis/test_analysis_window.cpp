@@ -10,6 +10,7 @@
 #include "link/SimulatedInstrument.h"
 #include "measure/ui/TSodec.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -40,6 +41,16 @@ SlotArray flat(double v) {
   return a;
 }
 
+QByteArray picture() {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
 // A subject ("O'Brien-1", an apostrophe in the number) with three measurements:
 // worked case A (2025-01-01), an unfinished one (2025-02-01) and a flat one
 // (2025-03-01), and the window's current measurement set to one of them.
@@ -52,7 +63,7 @@ struct WindowFixture : AdviceFolder {
                   {{"E1", "代谢调理",
                     {{{"ProCond", Digits({{4, '2'}})}}},
                     {{"ProFn", "1010"}, {"ProPrg1", " viewer "}, {"ProParm1", " guide.pdf "},
-                     {"ProScrp1", "说明文件"}, {"ProScal", true}}}});
+                     {"ProScrp1", "说明文件"}, {"ProScal", true}, {"ProPict", picture()}}}});
     addProgrammes(DbFile::Programme, {{"M1", "同名", {{{"ProCond", Digits({{24, '1'}})}}}, {}},
                                       {"M2", "同名", {{{"ProCond", Digits({{24, '1'}})}}}, {}}});
     open();
@@ -96,6 +107,7 @@ private slots:
   void choosingMeasurements();
   void notesGoToTheShownKey();
   void notesOfAnUnsavedMeasurement();
+  void notesThatCannotBeStored();
   void withoutSubject();
   void adviceListsEcho();
   void programmes();
@@ -264,6 +276,29 @@ void TestAnalysisWindow::notesOfAnUnsavedMeasurement() {
   QCOMPARE(int(MeasurementsOf(f.working(), f.number).size()), rowsBefore);
 }
 
+void TestAnalysisWindow::notesThatCannotBeStored() {
+  WindowFixture f;
+  TSoany w(f.ctx);
+  w.show();
+  auto *history = child<QTableWidget>(w, "DBAdvGrid1");
+  QString err;
+  QVERIFY(DeleteMeasurement(f.working(), f.caseA, &err)); // gone meanwhile
+  child<QPlainTextEdit>(w, "Memo4")->setPlainText(QStringLiteral("不可遗失"));
+  f.prompter.clear();
+  history->setCurrentCell(0, 0);
+  // Told in Chinese; the window stays on the measurement the notes belong to.
+  QCOMPARE(f.prompter.questions().size(), 1);
+  QVERIFY(f.prompter.questions().at(0).text.startsWith(QStringLiteral("处置记录未能储存")));
+  QCOMPARE(history->currentRow(), 2);
+  QCOMPARE(w.session().shownKey(), f.caseA);
+  QCOMPARE(w.notesText(), QStringLiteral("不可遗失"));
+  QVERIFY(w.session().notesChanged());
+  w.close();
+  // Closing tries again and says so again; the current notes keep the text.
+  QCOMPARE(f.prompter.questions().size(), 2);
+  QCOMPARE(f.ctx.CurrentMeasurement.Note, QStringList({"不可遗失"}));
+}
+
 void TestAnalysisWindow::withoutSubject() {
   WindowFixture f;
   f.ctx.CurrentSubject = Subject();
@@ -343,6 +378,9 @@ void TestAnalysisWindow::programmes() {
   // label and program buttons by ProFn.
   QCOMPARE(child<QPlainTextEdit>(w, "Memo5")->toPlainText(), QStringLiteral("说明 E1"));
   QCOMPARE(child<QLabel>(w, "PictureScaleLabel")->text(), QStringLiteral("Scale"));
+  auto *picture = child<QLabel>(w, "DBImage1");
+  QCOMPARE(picture->pixmap().size(), QSize(40, 30));
+  QVERIFY(!picture->hasScaledContents()); // at its own scale
   auto *b1 = child<QPushButton>(w, "ProgramButton1");
   QVERIFY(b1->isEnabled());
   QVERIFY(!child<QPushButton>(w, "ProgramButton2")->isEnabled());

@@ -59,7 +59,7 @@ private slots:
   void registers() {
     Fixture f;
     f.connect();
-    QCOMPARE(f.link().ReadRegister(0x0E), QStringLiteral("1D"));
+    QCOMPARE(f.link().ReadRegister(0x0E), QStringLiteral("64"));
     f.link().WriteRegister(0x0D, 30);
     QCOMPARE(f.sim.commands(), QStringList({"R0E00", "W0D1E"}));
     QCOMPARE(f.sim.reg(0x0D), quint8(30));

@@ -89,27 +89,38 @@ private slots:
     QVERIFY(!f.ctx.tray.balloonVisible);
   }
 
-  void calibrationReadingFollowsTheGain() {
+  void readingFollowsTheGainAndTheGainError() {
     Fixture f;
+    f.sim.setReferences(4000, 4000);
     f.send({"X0000", "N0000", "K0001", "L0000"});
-    f.sim.touch(3900);
-    f.link().SendCommand(QStringLiteral("G0014")); // 20
-    QCOMPARE(f.link().ReadProbe(), 3900);
-    f.link().SendCommand(QStringLiteral("G0019")); // 25
-    QCOMPARE(f.link().ReadProbe(), 3900 + 5 * f.sim.gainSlope());
-    QCOMPARE(f.link().ReadRegister(0x0E), QStringLiteral("19"));
-    // Outside a calibration the contact reads its plain level.
-    f.link().SendIdle();
-    QCOMPARE(f.link().ReadProbe(), 3900);
+    f.sim.touch(4000);
+    QCOMPARE(f.sim.gain(), SimulatedInstrument::kNominalGain); // as calibrated at the factory
+    QCOMPARE(f.link().ReadProbe(), 4000);
+    f.link().SendCommand(QStringLiteral("G0069")); // 105
+    QCOMPARE(f.link().ReadProbe(), 4000 + 5 * f.sim.gainSlope());
+    QCOMPARE(f.link().ReadRegister(0x0E), QStringLiteral("69"));
+    QCOMPARE(f.link().ReadRegister(0x10), QStringLiteral("69"));
+    // The gain stays in effect for a measurement, and scales every level.
+    f.send({"X0000", "L0000", "I0000", "K0001"});
+    f.sim.touch(1000);
+    QCOMPARE(f.link().ReadProbe(), 1000 + 5 * f.sim.gainSlope() / 4);
+    // Writing the register back restores the gain.
+    f.link().WriteRegister(0x0E, SimulatedInstrument::kNominalGain);
+    QCOMPARE(f.link().ReadProbe(), 1000);
+    f.sim.setGainError(-10);
+    QCOMPARE(f.link().ReadProbe(), 900);
   }
 
-  void olderHardwareCalibratesAtAFixedLevel() {
+  void olderHardwareHasNoGain() {
     Fixture f(SimulatedInstrument::Hardware::Older);
     QVERIFY(!f.link().info().NewerHardware);
+    QCOMPARE(f.sim.countsAt200uA(), SimulatedInstrument::kOlderFullScale);
     f.send({"X0000", "N0000", "K0001", "L0000"});
     f.sim.touch(3000);
     f.link().SendCommand(QStringLiteral("G0030"));
     QCOMPARE(f.link().ReadProbe(), 3000);
+    f.sim.setGainError(15);
+    QCOMPARE(f.link().ReadProbe(), 3450);
   }
 
   void unknownCommandsAreRefused() {
@@ -154,14 +165,14 @@ private slots:
     QVERIFY(a.profile() != b.profile());
   }
 
-  void demoOperatorCalibrates() {
+  void demoOperatorPressesTheGrip() {
     Fixture f;
     f.sim.setOperator(std::make_unique<DemoOperator>(3));
     f.send({"X0000", "N0000", "K0001", "L0000", "C0000", "F007F"});
     QVERIFY(f.readUntil(true, 1000, 5000) >= 0);
     f.send({"F007F", "C007F", "F0000", "C007F"});
-    const int r = f.link().ReadProbe();
-    QVERIFY(r > 3950 - 100 && r < 3950);
+    // The grip passes 200 uA: the standard reference, as the instrument reads it.
+    QVERIFY(qAbs(f.link().ReadProbe() - 3950) <= 3);
     f.send({"F00FF", "C0000"});
     QVERIFY(f.readUntil(false, 1000, 3000) >= 0);
   }

@@ -613,6 +613,7 @@ QWidget *TSoany::buildExpertPage() {
   m_picture->setObjectName(QStringLiteral("DBImage1"));
   m_picture->setAlignment(Qt::AlignCenter);
   m_picture->setMinimumSize(300, 300);
+  m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // a big picture must not widen the window
   m_picture->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #889; }"));
   auto *frameLayout = new QVBoxLayout;
   frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -1250,12 +1251,10 @@ void TSoany::showExpertProgramme(int row) {
     picture.loadFromData(p->ProPict);
   m_pictureFrame->show();
   m_pictureMode->setText(p->ProScal ? QStringLiteral("Scale") : QStringLiteral("Fit"));
-  if (picture.isNull())
-    m_picture->setPixmap(QPixmap());
-  else if (p->ProScal)
-    m_picture->setPixmap(picture);
-  else
-    m_picture->setPixmap(picture.scaled(m_picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  // "Scale": the picture at its own size; "Fit": stretched to the frame,
+  // whatever size the frame takes.
+  m_picture->setScaledContents(!p->ProScal);
+  m_picture->setPixmap(picture);
   for (int n = 1; n <= 4; ++n) {
     m_programButtons[size_t(n)]->setEnabled(ProgramButtonEnabled(*p, n));
     m_programButtons[size_t(n)]->setToolTip(p->ProScrp[size_t(n)]);

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/Launcher.h"
 #include "base/ui/Icons.h"
+#include "calib/ui/TSoDgcF.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,9 @@ const ButtonSpec kButtons[13] = {
 TSoForm::TSoForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx) {
   setObjectName(QStringLiteral("SoForm"));
   buildUi();
+  m_factories[Calibrate] = [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TSoDgcF>(c, parent);
+  };
 
   // 1. Branding texts.
   setWindowTitle(Branding::Title() + QStringLiteral(" So-10 ") + Branding::Suffix());

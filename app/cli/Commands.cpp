@@ -8,6 +8,7 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int ChartCommand(const QStringList &args); // ChartCommand.cpp
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 
@@ -24,6 +25,8 @@ static const CliCommand kCommands[] = {
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
+    {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
+     ChartCommand, true},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
 };
 

@@ -7,6 +7,7 @@ struct CliCommand {
   const char *name;
   const char *summary;
   int (*run)(const QStringList &args); // args after the command name
+  bool paints = false;                  // needs fonts: runs in a GUI application
 };
 
 const CliCommand *CliCommands(int *count);

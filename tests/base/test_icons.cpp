@@ -33,7 +33,7 @@ void TestIcons::everyIconIsDrawnAndDistinct() {
     all << qMakePair(QStringLiteral("main %1").arg(b), imageOf(MainToolIcon(b)));
   for (int b = 1; b <= 9; ++b)
     all << qMakePair(QStringLiteral("measure %1").arg(b), imageOf(MeasureToolIcon(b)));
-  for (int g = int(ToolGlyph::Measure); g <= int(ToolGlyph::Function); ++g)
+  for (int g = int(ToolGlyph::Measure); g <= int(ToolGlyph::ChartElements); ++g)
     all << qMakePair(QStringLiteral("glyph %1").arg(g), ToolPixmap(ToolGlyph(g), 48, 1).toImage());
   for (int t : {14, 15})
     all << qMakePair(QStringLiteral("tray %1").arg(t), imageOf(TrayIcon(t), 32));
@@ -51,7 +51,7 @@ void TestIcons::everyIconIsDrawnAndDistinct() {
   QVERIFY(MainToolIcon(0).isNull() && MainToolIcon(13).isNull() && MeasureToolIcon(10).isNull());
   // Different actions look different (custom functions differ by their number).
   QSet<QByteArray> seen;
-  for (int g = int(ToolGlyph::Measure); g <= int(ToolGlyph::Function); ++g) {
+  for (int g = int(ToolGlyph::Measure); g <= int(ToolGlyph::ChartElements); ++g) {
     const QImage img = ToolPixmap(ToolGlyph(g), 48).toImage();
     const QByteArray bytes(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes());
     QVERIFY2(!seen.contains(bytes), qPrintable(QStringLiteral("glyph %1 repeats another").arg(g)));

@@ -33,6 +33,11 @@ QColor tileColour(ToolGlyph g) {
   case ToolGlyph::Records: return QColor(90, 80, 170);
   case ToolGlyph::Files: return QColor(60, 130, 150);
   case ToolGlyph::Function: return QColor(110, 110, 120);
+  case ToolGlyph::ChartBalance: return QColor(200, 120, 40);
+  case ToolGlyph::ChartComposition: return QColor(40, 140, 120);
+  case ToolGlyph::ChartBars: return QColor(40, 110, 180);
+  case ToolGlyph::ChartSlope: return QColor(60, 130, 150);
+  case ToolGlyph::ChartElements: return QColor(130, 70, 160);
   }
   return Qt::gray;
 }
@@ -118,6 +123,63 @@ void drawGlyph(QPainter &p, ToolGlyph g, int number) {
     p.drawLine(QPointF(14, 26), QPointF(30, 16));
     p.drawLine(QPointF(30, 16), QPointF(50, 20));
     break;
+  case ToolGlyph::ChartBalance:
+    p.setPen(ink(3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(12, 12, 40, 40));
+    p.drawLine(QPointF(32, 14), QPointF(32, 50));
+    p.drawLine(QPointF(14, 32), QPointF(50, 32));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(25, 26), 5, 5);
+    break;
+  case ToolGlyph::ChartComposition:
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 12; ++i) {
+      const qreal r = i % 3 == 1 ? 15 : i % 2 ? 19 : 22;
+      p.drawPie(QRectF(32 - r, 32 - r, 2 * r, 2 * r), (90 - 30 * i) * 16 - 26 * 16, 26 * 16);
+    }
+    p.setBrush(tileColour(g));
+    p.drawEllipse(QPointF(32, 32), 6, 6);
+    break;
+  case ToolGlyph::ChartBars:
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(14, 20, 6, 12));
+    p.drawRect(QRectF(22, 32, 6, 10));
+    p.drawRect(QRectF(30, 14, 6, 18));
+    p.drawRect(QRectF(38, 32, 6, 16));
+    p.drawRect(QRectF(46, 24, 6, 8));
+    p.setPen(ink(2.5));
+    p.drawLine(QPointF(11, 32), QPointF(54, 32));
+    break;
+  case ToolGlyph::ChartSlope:
+    p.setPen(ink(2.5));
+    p.drawLine(QPointF(11, 32), QPointF(54, 32));
+    p.setPen(ink(3));
+    p.drawLine(QPointF(15, 22), QPointF(25, 40));
+    p.drawLine(QPointF(37, 44), QPointF(49, 18));
+    p.setBrush(Qt::white);
+    for (const QPointF &c : {QPointF(15, 22), QPointF(25, 40), QPointF(37, 44), QPointF(49, 18)})
+      p.drawRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
+    break;
+  case ToolGlyph::ChartElements: {
+    p.setPen(ink(3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(32, 32), 21, 21);
+    QPolygonF star;
+    for (int i = 0; i < 5; ++i) {
+      const qreal a = qDegreesToRadians(-90.0 + 144.0 * i);
+      star << QPointF(32 + 15 * qCos(a), 32 + 15 * qSin(a));
+    }
+    p.drawPolygon(star);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 5; ++i) {
+      const qreal a = qDegreesToRadians(-90.0 + 72.0 * i);
+      p.drawEllipse(QPointF(32 + 21 * qCos(a), 32 + 21 * qSin(a)), 4, 4);
+    }
+    break;
+  }
   case ToolGlyph::Save: {
     QPainterPath disk;
     disk.moveTo(14, 14);

@@ -28,6 +28,11 @@ enum class ToolGlyph {
   Records,   // record browser
   Files,     // import and export
   Function,  // a custom function, with its number
+  ChartBalance,     // quadrant field with a marker
+  ChartComposition, // clock face of sectors
+  ChartBars,        // bars above and below a base line
+  ChartSlope,       // pairs of points joined by lines
+  ChartElements,    // five sectors with the cycle
 };
 
 // size is the tile's edge in pixels; number is drawn on Function tiles.

@@ -5,6 +5,7 @@
 // and the measurement counter after the window closes.
 #include "AdviceFixture.h"
 #include "analysis/IndexGrading.h"
+#include "analysis/ui/AnalysisChartPage.h"
 #include "analysis/ui/TSoany.h"
 #include "base/SettingsFile.h"
 #include "link/SimulatedInstrument.h"
@@ -523,6 +524,13 @@ void TestAnalysisWindow::pageAndStatusLine() {
     w.pages()->setCurrentIndex(1);
     auto *grid2 = child<QTableWidget>(w, "DBAdvGrid2");
     QVERIFY(!grid2->isVisible());
+    child<QPushButton>(w, "RzBitBtn1")->click();
+    QVERIFY(grid2->isVisible());
+    // A chart button hides it first.
+    QVERIFY(w.chartPage() && w.chartPage()->isVisible());
+    child<QPushButton>(w, "RzBitBtn3")->click();
+    QVERIFY(!grid2->isVisible());
+    QCOMPARE(f.ctx.ChartGroup, 2);
     child<QPushButton>(w, "RzBitBtn1")->click();
     QVERIFY(grid2->isVisible());
     w.pages()->setCurrentIndex(5);

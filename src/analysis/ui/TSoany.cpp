@@ -1,6 +1,7 @@
 #include "analysis/ui/TSoany.h"
 
 #include "analysis/IndexGrading.h"
+#include "analysis/ui/AnalysisChartPage.h"
 #include "base/Clock.h"
 #include "base/Context.h"
 #include "base/DayNumber.h"
@@ -119,7 +120,7 @@ QTableWidget *historyGrid(const char *name) {
 // --- small widgets -------------------------------------------------------------------
 
 GradeBar::GradeBar(QWidget *parent) : QWidget(parent), m_colour(kGreen) {
-  setMinimumSize(150, 16);
+  setMinimumSize(100, 20);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -278,7 +279,7 @@ QWidget *TSoany::buildBodyPage() {
   // The five index rows.
   auto *indices = new QGridLayout;
   indices->setHorizontalSpacing(6);
-  indices->setVerticalSpacing(6);
+  indices->setVerticalSpacing(14);
   for (int i = 1; i <= 5; ++i) {
     const size_t k = size_t(i);
     auto *caption = label(IndexCaption(i), nullptr, "font-weight: bold; color: #103080;");
@@ -428,6 +429,16 @@ QWidget *TSoany::buildChartPage() {
   auto *hostLayout = new QVBoxLayout(m_chartHost);
   hostLayout->setContentsMargins(0, 0, 0, 0);
   v->addWidget(m_chartHost, 1);
+  m_chartPage = new AnalysisChartPage(m_ctx);
+  m_chartPage->setObjectName(QStringLiteral("AnalysisChartPage"));
+  hostLayout->addWidget(m_chartPage);
+  // Every chart button and a click on the chart hide the history grid first.
+  connect(m_chartPage, &AnalysisChartPage::chartButtonClicked, this, [this] { m_history2->hide(); });
+  connect(m_chartPage, &AnalysisChartPage::paintAreaClicked, this, [this] { m_history2->hide(); });
+  connect(m_chartPage, &AnalysisChartPage::statusTextChanged, this, [this](const QString &text) {
+    if (m_pages->currentIndex() == ChartPage)
+      m_hint->setText(text);
+  });
   auto *row = new QHBoxLayout;
   m_loadHistory = new QPushButton(ToolIcon(ToolGlyph::Load), QStringLiteral("载入分析记录"));
   m_loadHistory->setObjectName(QStringLiteral("RzBitBtn1"));
@@ -806,14 +817,6 @@ QWidget *TSoany::buildPrintPage() {
   return page;
 }
 
-void TSoany::setChartPageWidget(QWidget *widget) {
-  if (m_chartWidget)
-    delete m_chartWidget;
-  m_chartWidget = widget;
-  if (widget)
-    m_chartHost->layout()->addWidget(widget);
-}
-
 // --- opening -------------------------------------------------------------------------
 
 void TSoany::showEvent(QShowEvent *e) {
@@ -862,8 +865,8 @@ void TSoany::showMeasurement() {
   const bool filling = m_filling;
   m_filling = true;
   fillLists();
-  if (m_chartWidget)
-    m_chartWidget->update();
+  if (m_session.analysed())
+    m_chartPage->DrawSelectedChart();
   fillFirstPage();
   clearAdviceState();
   m_upper->clear();
@@ -1101,7 +1104,10 @@ void TSoany::PageControl1Change(int index) {
 }
 
 void TSoany::setStatusHint(int page) {
-  m_hint->setText(page >= 0 && page < PageCount ? str(kPageHints[page]) : QString());
+  if (page == ChartPage && !m_chartPage->statusText().isEmpty())
+    m_hint->setText(m_chartPage->statusText()); // the chart explains itself
+  else
+    m_hint->setText(page >= 0 && page < PageCount ? str(kPageHints[page]) : QString());
 }
 
 void TSoany::placeMultiMeridianList(int page) {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <array>
 
+class AnalysisChartPage;
 class Context;
 class QButtonGroup;
 class QCheckBox;
@@ -65,14 +66,13 @@ public:
   explicit TSoany(Context &ctx, QWidget *parent = nullptr);
   ~TSoany() override;
 
-  // The chart page's widget on page "分析图表" (its history grid and button
-  // "载入分析记录" belong to this window).
-  void setChartPageWidget(QWidget *widget);
 
   AnalysisSession &session() { return m_session; }
   const AnalysisSession &session() const { return m_session; }
   QTabWidget *pages() const { return m_pages; }
-  QWidget *chartPageWidget() const { return m_chartWidget; }
+  // The charts on page "分析图表" (its history grid and "载入分析记录" are this
+  // window's).
+  AnalysisChartPage *chartPage() const { return m_chartPage; }
 
   // The print options as the controls show them now.
   PrintOptions printOptions() const;
@@ -172,7 +172,8 @@ private:
   QLabel *m_avg = nullptr, *m_date = nullptr, *m_time = nullptr, *m_measureAge = nullptr;
 
   // Chart page.
-  QWidget *m_chartHost = nullptr, *m_chartWidget = nullptr;
+  QWidget *m_chartHost = nullptr;
+  AnalysisChartPage *m_chartPage = nullptr;
   QPushButton *m_loadHistory = nullptr; // RzBitBtn1
 
   // Advice pages.

@@ -1,5 +1,6 @@
 #include "reference/DeliveredData.h"
 
+#include "analysis/ChartSelection.h"
 #include "reference/BalanceBackground.h"
 #include "reference/DeliveredDatabases.h"
 #include "reference/MeridianIllustration.h"
@@ -45,7 +46,6 @@ bool isUnder(const QString &path, const QString &dir) {
 } // namespace
 
 QString DeliveredPictureFolder() { return QStringLiteral("Data"); }
-QString BalanceBackgroundFileName() { return QStringLiteral("sobkmg.msi"); }
 
 QStringList DeliveredFileNames() {
   QStringList names = {QStringLiteral("SoSpa_60.mdb"), QStringLiteral("sovaCn.mdb"), QStringLiteral("sovaMCn.mdb")};

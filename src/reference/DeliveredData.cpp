@@ -1,6 +1,6 @@
 #include "reference/DeliveredData.h"
-
 #include "analysis/ChartSelection.h"
+
 #include "reference/BalanceBackground.h"
 #include "reference/DeliveredDatabases.h"
 #include "reference/MeridianIllustration.h"

@@ -10,7 +10,7 @@
 // Paths relative to the data folder, e.g. "sovaCn.mdb", "Data/PLh1.bmp".
 QStringList DeliveredFileNames();
 QString DeliveredPictureFolder(); // "Data"
-// The chart background's name is BalanceBackgroundFileName() (analysis/ChartSelection.h).
+// BalanceBackgroundFileName() of the chart background: analysis/ChartSelection.h.
 
 // Writes every delivered file into outDir from the sources in sourceDir.
 bool GenerateDeliveredData(const QString &sourceDir, const QString &outDir, QString *error);

@@ -158,10 +158,15 @@ void TestAnalysisChartPage::paintAreaDrawsAtItsSizeAndSaysOnceThatThePictureIsMi
     QCOMPARE(sc.title, QStringLiteral("能量平衡分析图"));
   }
   // No picture in the data folder: said once in the status line, not on every repaint.
+  QCOMPARE(f.page.statusText().count(QStringLiteral("sobkmg.msi")), 1);
   int told = 0;
   for (const QList<QVariant> &s : status)
     told += s.at(0).toString().contains(QStringLiteral("sobkmg.msi"));
-  QCOMPARE(told, 1);
+  QVERIFY(told >= 1);
+  const int before = int(status.count());
+  area->repaint();
+  area->repaint();
+  QCOMPARE(status.count(), before);
 
   QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(30, 30));
   QCOMPARE(clicks.count(), 1);

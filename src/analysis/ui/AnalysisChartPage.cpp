@@ -145,6 +145,20 @@ AnalysisChartPage::AnalysisChartPage(Context &ctx, QWidget *parent) : QWidget(pa
   setBlinkColour(true);
 }
 
+void AnalysisChartPage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // As the chart is drawn when the page comes into view, its explanation
+  // takes the status line again, after the window has put its page hint there.
+  if (!m_status.isEmpty())
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (isVisible())
+            emit statusTextChanged(m_status);
+        },
+        Qt::QueuedConnection);
+}
+
 void AnalysisChartPage::groupClicked(int group) {
   emit chartButtonClicked();
   m_ctx.ChartGroup = group;
@@ -225,7 +239,10 @@ void AnalysisChartPage::setStatus(const QString &text) {
   if (text == m_status)
     return;
   m_status = text;
-  emit statusTextChanged(text);
+  // The status line belongs to the page in view: drawn for a page behind,
+  // the explanation waits until the chart page is shown.
+  if (isVisible())
+    emit statusTextChanged(text);
 }
 
 void AnalysisChartPage::blink() {

@@ -34,8 +34,12 @@ signals:
   // Before a chart button does anything: the window hides its history grid.
   void chartButtonClicked();
   void paintAreaClicked();
-  // The one-line explanation of the chart, for the window's status bar.
+  // The one-line explanation of the chart, for the window's status bar;
+  // told while the page is in view, and again each time it comes into view.
   void statusTextChanged(const QString &text);
+
+protected:
+  void showEvent(QShowEvent *event) override;
 
 private:
   friend class ChartPaintBox;

@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
   AppContext ctx(nullptr, &prompter);
   ctx.dataFolder = ResolveDataFolder(QApplication::arguments());
   // As the installer would: put delivered files the data folder lacks in place.
-  InstallDeliveredFiles(ctx.dataFolder);
+  const InstallReport installed = InstallDeliveredFiles(ctx.dataFolder);
   prompter.setClock(&ctx.clock());
 
   // The instrument: the simulator with a demo operator, or the real one.
@@ -89,6 +89,8 @@ int main(int argc, char **argv) {
     return measure;
   });
   prompter.setParent(&window);
+  for (const QString &text : installed.setAside)
+    ctx.ShowMessageBox(6, text);
   TAbortBox abortBox(ctx.printJob, &window); // shows itself while a report prints
   window.setStartupCheck(&TSoStatu::RunCheck);
   window.setAboutFactory([](AppContext &c, QWidget *parent) { return std::make_unique<TAboutBox>(c, parent); });

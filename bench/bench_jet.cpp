@@ -147,6 +147,7 @@ void BM_ConvertJetFile(benchmark::State &state, const char *file) {
 
 // The empty file gives the fixed cost of a conversion (opening, the commit,
 // the backup); the others add their rows to it.
+BENCHMARK_CAPTURE(BM_ConvertJetFile, large, "legacy-large.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertJetFile, full, "legacy-full.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertJetFile, old, "legacy-old.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertJetFile, empty, "legacy-empty.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,8 @@ function(sova_add_test source)
   target_compile_definitions(${name} PRIVATE
     SOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Jet files are read through this program (records/JetChildSource.h).
+  add_dependencies(${name} sova-jetread)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;SOVA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

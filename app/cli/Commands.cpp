@@ -8,9 +8,13 @@ int MeasureCommand(const QStringList &args); // MeasureCommand.cpp
 int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
+int ExportCommand(const QStringList &args); // TransferCommand.cpp
+int ImportCommand(const QStringList &args);
 int ChartCommand(const QStringList &args); // ChartCommand.cpp
+int HistoryCommand(const QStringList &args); // HistoryCommand.cpp
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
+int CompareReportCommand(const QStringList &args); // CompareReportCommand.cpp
 
 // Each command's issue adds its line here.
 static const CliCommand kCommands[] = {
@@ -24,10 +28,15 @@ static const CliCommand kCommands[] = {
     {"calibrate", "one calibration run against the simulator: --simulate [--trace] ...", CalibrateCommand},
     {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
     {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
+    {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},
+    {"import", "read SoTran.mdb: --from DIR [--programmes] [--subjects] (--append|--replace)", ImportCommand},
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
     {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
      ChartCommand, true},
+    {"history", "a subject's measurements over time: --custno N (--csv|--json|--png|--pdf FILE)", HistoryCommand, true},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
+    {"compare-report", "comparison report of two stored measurements as PDF: --mkey A [--mkey B] --pdf FILE",
+     CompareReportCommand, true},
 };
 
 const CliCommand *CliCommands(int *count) {

@@ -122,6 +122,16 @@ inline int difference(double d, const Thresholds &t) {
 
 } // namespace
 
+ExcessThresholds ThresholdsOfMean(double mean) {
+  ExcessThresholds t;
+  t.Unit = (mean - 10) * 0.0084375 + 0.6625;
+  t.StrongExcess = 21 * t.Unit;
+  t.Excess = 11.5 * t.Unit;
+  t.Deficiency = 10.5 * t.Unit;
+  t.StrongDeficiency = 20 * t.Unit;
+  return t;
+}
+
 int SevenLevelGrade(double d, const AnalysisResult &r) {
   return sevenLevel(d, Thresholds(r));
 }
@@ -287,12 +297,12 @@ AnalysisStatus ComputeAnalysisAtAge(const SlotArray &v, bool male, double age, c
   r.MaxGroupMean = hi;
 
   // 4. Threshold unit and thresholds.
-  const double u = (E - 10) * 0.0084375 + 0.6625;
-  r.ThresholdUnit = u;
-  r.StrongExcess = 21 * u;
-  r.Excess = 11.5 * u;
-  r.Deficiency = 10.5 * u;
-  r.StrongDeficiency = 20 * u;
+  const ExcessThresholds t = ThresholdsOfMean(E);
+  r.ThresholdUnit = t.Unit;
+  r.StrongExcess = t.StrongExcess;
+  r.Excess = t.Excess;
+  r.Deficiency = t.Deficiency;
+  r.StrongDeficiency = t.StrongDeficiency;
   r.SideDifference = r.Excess + r.Deficiency;
   r.StrongSideDifference = r.StrongExcess + r.StrongDeficiency;
 

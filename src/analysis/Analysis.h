@@ -37,6 +37,12 @@ double ReferenceEnergy(double ageYears, bool MaleSubject);
 // Brings a raw point balance s to the 1.0..10.0 scale: s + 0.5 rounded to an
 // integer (ties to even), divided by ten, at least 1.0.
 double ScalePointBalance(double s);
+// The threshold unit u and the four excess/deficiency thresholds of a mean
+// (the body energy; the comparison applies it to each panel's own mean).
+struct ExcessThresholds {
+  double Unit = 0, StrongExcess = 0, Excess = 0, Deficiency = 0, StrongDeficiency = 0;
+};
+ExcessThresholds ThresholdsOfMean(double mean);
 // Band of a difference against the thresholds of `r` (its unit must be set).
 int SevenLevelGrade(double d, const AnalysisResult &r);
 int FiveLevelGrade(double d, const AnalysisResult &r);

@@ -88,6 +88,7 @@ public:
   // The analysis of the measurement last analysed (the type is the record of
   // the same name).
   ::AnalysisResult AnalysisResult;
+  ComparedMeasurement Compared;
 
   // The page and charts the analysis window opens on; every window that takes,
   // loads, clears or changes the measurement on screen resets them.

@@ -32,3 +32,12 @@ struct Subject {
   double BirthDate = 0; // day number; 0 when not given
   QString Addr, Tel, Tel2, Tel3, EMail;
 };
+
+// The measurement last picked in the comparison window; it stays for the run.
+struct ComparedMeasurement {
+  SlotArray ComparedValue{}; // corrected values by slot
+  double ComparedMean = 0;   // mean of the 24 raw values
+  QString ComparedSubjectNo, ComparedName;
+  bool ComparedHighPotential = false;
+  double ComparedDate = 0;
+};

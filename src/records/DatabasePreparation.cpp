@@ -4,11 +4,14 @@
 #include "records/DbSchema.h"
 #include "records/DbTransaction.h"
 #include "records/JetWorkingFiles.h"
+#include "records/RowCopy.h"
+#include "records/SubjectNumberKey.h"
 #include "records/TableSource.h"
 #include "base/Context.h"
 #include "base/Clock.h"
 #include "base/DataFolder.h"
 #include "base/DayNumber.h"
+#include "base/FileOps.h"
 #include "base/StartupView.h"
 
 #include <QDir>
@@ -16,6 +19,11 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 using Colour = StartupView::Colour;
@@ -26,26 +34,24 @@ const QString kConnectionsFailed =
 
 struct ConvertedTable {
   const char *name;
-  std::vector<const char *> fields;
-  std::vector<const char *> guarded; // later fields: absent from older files
+  QStringList fields;
+  QStringList guarded; // later fields: absent from older files
 };
 
 // The four tables in conversion order, with the fields each carries over.
 const std::vector<ConvertedTable> &convertedTables() {
   static const std::vector<ConvertedTable> tables = [] {
+    QStringList so;
+    for (int k = 1; k <= 24; ++k)
+      so << QStringLiteral("SO%1").arg(k);
     std::vector<ConvertedTable> t;
     t.push_back({"SoCust",
                  {"CustNo", "Name", "Sex", "DBirth", "Addr", "Tel", "Tel2", "Tel3", "EMail", "BType", "Height",
                   "Weight", "Memo", "CustCat", "CustFG", "PrtFG"},
                  {}});
-    ConvertedTable data{"SoData", {"CustNo", "SoDate", "SoVota", "MEMO1", "MEMO2", "AutoKey"}, {"STD"}};
-    static const char *so[24] = {"SO1",  "SO2",  "SO3",  "SO4",  "SO5",  "SO6",  "SO7",  "SO8",
-                                 "SO9",  "SO10", "SO11", "SO12", "SO13", "SO14", "SO15", "SO16",
-                                 "SO17", "SO18", "SO19", "SO20", "SO21", "SO22", "SO23", "SO24"};
-    for (const char *f : so)
-      data.fields.push_back(f);
-    data.fields.push_back("PrtFG");
-    t.push_back(data);
+    t.push_back({"SoData", QStringList{"CustNo", "SoDate", "SoVota", "MEMO1", "MEMO2", "AutoKey"} + so +
+                               QStringList{"PrtFG"},
+                 {"STD"}});
     t.push_back({"SoPro",
                  {"ProNo", "ProName", "ProData", "ProPict", "ProScal", "PrtFG"},
                  {"ProFn", "ProScrp1", "ProScrp2", "ProScrp3", "ProScrp4", "ProPrg1", "ProPrg2", "ProPrg3", "ProPrg4",
@@ -58,40 +64,56 @@ const std::vector<ConvertedTable> &convertedTables() {
   return tables;
 }
 
-// A value read from the old file, in the form the working table stores.
-QVariant storedValue(const FieldDef *def, const QString &field, const QVariant &v) {
-  if (!def)
-    return v;
-  if (!v.isValid() || v.isNull()) {
-    // An empty flag, date or number reads as false or 0, as the program has
-    // always read it; an empty text stays empty.
-    switch (def->type) {
-    case FieldType::YesNo: return 0;
-    case FieldType::DateTime:
-    case FieldType::Double:
-    case FieldType::Long: return 0.0;
-    default: return QVariant();
-    }
-  }
-  switch (def->type) {
-  case FieldType::YesNo: return v.toBool() ? 1 : 0;
-  case FieldType::DateTime: {
-    double day = v.metaType().id() == QMetaType::QDateTime ? ToDayNumber(v.toDateTime()) : v.toDouble();
-    // The date of birth keeps its date only, as the editor stores it.
-    if (field.compare(QLatin1String("DBirth"), Qt::CaseInsensitive) == 0 && day != 0.0)
-      day = ToDayNumber(DateFromDayNumber(day));
-    return day;
-  }
-  case FieldType::Double:
-  case FieldType::Long: return v.toDouble();
-  case FieldType::Picture: return v.toByteArray();
-  case FieldType::Text:
-  case FieldType::Memo: return v.toString();
-  default: return v;
+constexpr int kMaxNumberLength = 15;
+const QString kConverting = QStringLiteral("S.O.V.A. 数据库转换中，请稍候..");
+
+// Numbers that differ only by letter case or trailing blanks are one number
+// to the program (the editor trims what is typed).
+QString ConversionKey(const QString &custNo) {
+  QString n = custNo;
+  while (n.endsWith(u' '))
+    n.chop(1);
+  return SubjectNumberMatchKey(n);
+}
+
+// The old file as it was converted: its size and modification time.
+struct Fingerprint {
+  qint64 size = -1;
+  qint64 modified = 0; // ms since the epoch
+};
+Fingerprint FingerprintOf(const QString &path) {
+  const QFileInfo info(path);
+  return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+const QString kConversionTable = QStringLiteral("SoConversion");
+
+bool WasConverted(QSqlDatabase db, const Fingerprint &f) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(kConversionTable)) ||
+      !q.next())
+    return false;
+  q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE FileSize = ? AND FileTime = ?").arg(kConversionTable));
+  q.addBindValue(f.size);
+  q.addBindValue(f.modified);
+  return q.exec() && q.next();
+}
+
+// The temporary file with the journal a killed process may have left.
+void RemoveConversionFile(const QString &temp) {
+  for (const char *suffix : {"-journal", "-wal", "-shm", ""})
+    RemoveFileReportingError(temp + QLatin1String(suffix));
+}
+
+// Makes the rename of a file into this folder durable.
+void SyncFolder(const QString &folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
   }
 }
 
-int percent(int done, int count) { return int(qint64(done) * 100 / (count + 1)); }
 } // namespace
 
 DatabasePreparation::DatabasePreparation(Context &ctx, StartupView &view) : m_ctx(ctx), m_view(view) {}
@@ -190,164 +212,308 @@ bool DatabasePreparation::Run() {
   return ready;
 }
 
+QString DatabasePreparation::ConversionFileName() {
+  return QStringLiteral("sova6-converting.tmp");
+}
+
+QString DatabasePreparation::RefusedFileName(const QDateTime &when) {
+  return QStringLiteral("sova_无法读取_%1.mdb").arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+void DatabasePreparation::showProgress(qint64 tableDone, qint64 tableRows, qint64 done, qint64 total, bool force) {
+  // The window follows the rows without paying for a repaint per row.
+  if (!force && m_ctx.clock().elapsedSince(m_lastShown) < 100)
+    return;
+  m_lastShown = m_ctx.clock().tick();
+  m_view.setProgress(int(tableDone * 100 / (tableRows + 1)));
+  m_view.setStatusText(kConverting + QStringLiteral(" %1 / %2").arg(done).arg(total));
+  m_ctx.clock().processPending();
+}
+
 bool DatabasePreparation::ConvertOldDatabase() {
   const QString folder = m_ctx.dataFolder;
+  const QString temp = folder + ConversionFileName();
+  // A temporary file is what a conversion cut short left: never half-used.
+  const bool interrupted = QFileInfo::exists(temp);
+  if (interrupted)
+    RemoveConversionFile(temp);
   if (!FileExistsNoCase(folder, QLatin1String(DbFile::Old)))
     return true;
   const QString oldPath = FindFileNoCase(folder, QLatin1String(DbFile::Old));
 
   m_view.setLightOn(3, true);
   m_view.setRowLabel(QStringLiteral("DBT Prog:"));
-  m_view.setStatusText(QStringLiteral("S.O.V.A. 数据库转换中，请稍候.."));
+  m_view.setStatusText(kConverting);
 
   QString error;
-  if (!convert(oldPath, &error)) {
-    report(QStringLiteral("旧数据库 %1 未能转换，工作数据库没有任何改动，旧数据库原样保留，下次启动时将再次转换。\n%2")
-               .arg(QFileInfo(oldPath).fileName(), error));
+  // Converted before the process ended: only the move to the backup is left.
+  if (WasConverted(m_ctx.database().working(), FingerprintOf(oldPath))) {
+    for (int k = 3; k <= 7; ++k)
+      m_view.setLightColour(k, Colour::Green);
+    if (!finishMove(oldPath, &error)) {
+      report(error);
+      return false;
+    }
+    m_converted = true;
+    return true;
+  }
+
+  QString told;
+  // The counts follow the rows while they are copied; the text stays after.
+  struct StatusBack {
+    StartupView &view;
+    ~StatusBack() { view.setStatusText(kConverting); }
+  } statusBack{m_view};
+  if (interrupted)
+    told = QStringLiteral("上次启动时旧数据库 %1 的转换没有完成（未完成的部分已清除），这次重新转换。\n")
+               .arg(QFileInfo(oldPath).fileName());
+  switch (convert(oldPath, &error)) {
+  case Outcome::Stopped: return false;
+  case Outcome::SourceRefused: {
+    // Set aside, never deleted, so the next start does not stumble over it.
+    const QString aside = RefusedFileName(m_ctx.clock().now());
+    const bool moved = RenameFileReportingError(oldPath, folder + aside) == 0;
+    report(told + QStringLiteral("旧数据库 %1 无法读取，没有转换，工作数据库没有任何改动。\n%2\n")
+                      .arg(QFileInfo(oldPath).fileName(), error) +
+           (moved ? QStringLiteral("该文件已改名为 %1，保留在数据目录 %2 中。")
+                        .arg(aside, QDir::toNativeSeparators(folder))
+                  : QStringLiteral("该文件无法改名，仍保留在数据目录 %1 中。").arg(QDir::toNativeSeparators(folder))));
     return false;
   }
+  case Outcome::Failed:
+    report(told + QStringLiteral("旧数据库 %1 未能转换，工作数据库没有任何改动，旧数据库原样保留，下次启动时将再次转换。\n%2")
+                      .arg(QFileInfo(oldPath).fileName(), error));
+    return false;
+  case Outcome::Done: break;
+  }
   m_converted = true;
+  if (!m_renames.isEmpty())
+    told += QStringLiteral("旧数据库中下列受测者编号与其他编号重复（只差字母大小写或尾部空格），已改用新编号，"
+                           "各自的检测资料不变：\n") +
+            m_renames.join(u'\n');
+  if (!told.isEmpty())
+    report(told.trimmed());
   return true;
 }
 
-bool DatabasePreparation::convert(const QString &oldPath, QString *error) {
-  QSqlDatabase work = m_ctx.database().working();
-  DbTransaction tx(work);
-  if (!tx.begin(error))
-    return false;
+DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath, QString *error) {
+  const QString folder = m_ctx.dataFolder;
+  const QString working = FindFileNoCase(folder, QLatin1String(DbFile::Working));
+  const QString temp = folder + ConversionFileName();
+  const Fingerprint fingerprint = FingerprintOf(oldPath);
+  m_taken.clear();
+  m_renamedTo.clear();
+  m_firstOfKey.clear();
+  m_renames.clear();
 
-  {
-    std::unique_ptr<TableSource> source = OpenTableSource(oldPath, error);
-    if (!source)
-      return false;
+  // Read the old file before anything is written: a file that cannot be
+  // read is told as such.
+  std::unique_ptr<TableSource> source = OpenTableSource(oldPath, error);
+  if (!source)
+    return Outcome::SourceRefused;
+  qint64 total = 0, done = 0;
+  for (const ConvertedTable &t : convertedTables()) {
+    if (!source->hasTable(QLatin1String(t.name))) {
+      *error = QStringLiteral("数据库文件 %1 缺少数据表 %2。").arg(QDir::toNativeSeparators(oldPath), QLatin1String(t.name));
+      return Outcome::SourceRefused;
+    }
+  }
+
+  RemoveConversionFile(temp);
+  if (int e = CopyFileReportingError(working, temp)) {
+    *error = QStringLiteral("无法复制工作数据库：%1").arg(QString::fromLocal8Bit(strerror(e)));
+    return Outcome::Failed;
+  }
+  if (m_stopAfter == 1)
+    return Outcome::Stopped;
+
+  const QString connection = QStringLiteral("sova-conversion-%1").arg(quintptr(this), 0, 16);
+  const Outcome filled = [&]() -> Outcome {
+    const DatabaseKind kind = DatabaseKind::Working;
+    QSqlDatabase target = OpenDatabaseFile(temp, OpenMode::ReadWrite, connection, error, &kind);
+    if (!target.isValid())
+      return Outcome::Failed;
+    {
+      QSqlQuery q(target);
+      q.setForwardOnly(true);
+      if (q.exec(QStringLiteral("SELECT CustNo FROM SoCust")))
+        while (q.next())
+          m_taken.insert(ConversionKey(q.value(0).toString()), q.value(0).toString());
+    }
+    DbTransaction tx(target);
+    if (!tx.begin(error))
+      return Outcome::Failed;
+    // Row counts for the progress, from the readers.
+    for (const ConvertedTable &t : convertedTables()) {
+      std::unique_ptr<TableReader> r = source->openTable(QLatin1String(t.name), error);
+      if (!r)
+        return Outcome::SourceRefused;
+      total += r->rowCount();
+    }
     const auto &tables = convertedTables();
     for (int t = 0; t < int(tables.size()); ++t) {
-      if (!convertTable(t, *source, error))
-        return false;
+      bool sourceError = false;
+      if (!convertTable(t, target, *source, total, &done, error, &sourceError))
+        return sourceError ? Outcome::SourceRefused : Outcome::Failed;
       m_view.setLightColour(3 + t, Colour::Green);
       m_view.setLightOn(4 + t, true);
     }
-  } // the old file is closed here, before it is renamed
+    source.reset(); // the old file is closed here, before it is renamed
+    m_view.setLightOn(7, true);
+    if (!rebuildPresoa(target, error))
+      return Outcome::Failed;
+    QSqlQuery record(target);
+    if (!record.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FileName TEXT, FileSize INTEGER, FileTime "
+                                    "INTEGER, ConvertedAt REAL)")
+                         .arg(kConversionTable)) ||
+        !record.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(kConversionTable))) {
+      *error = DescribeDbError(target, record.lastError());
+      return Outcome::Failed;
+    }
+    record.addBindValue(QFileInfo(oldPath).fileName());
+    record.addBindValue(fingerprint.size);
+    record.addBindValue(fingerprint.modified);
+    record.addBindValue(ToDayNumber(m_ctx.clock().now()));
+    if (!record.exec()) {
+      *error = DescribeDbError(target, record.lastError());
+      return Outcome::Failed;
+    }
+    if (m_stopAfter == 2)
+      return Outcome::Stopped;
+    return tx.commit(error) ? Outcome::Done : Outcome::Failed;
+  }();
+  CloseDatabaseConnection(connection);
+  if (filled != Outcome::Done) {
+    if (filled != Outcome::Stopped)
+      RemoveConversionFile(temp);
+    return filled;
+  }
+  if (m_stopAfter == 3)
+    return Outcome::Stopped;
 
-  m_view.setLightOn(7, true);
-  if (!rebuildPresoa(error))
-    return false;
+  // One rename puts every converted row in place; the shared connections
+  // follow the new file.
+  Database &db = m_ctx.database();
+  db.close();
+  const int renamed = RenameFileReportingError(temp, working);
+  if (renamed == 0)
+    SyncFolder(folder);
+  if (!db.open(folder, error)) {
+    *error = kConnectionsFailed + u'\n' + *error;
+    return Outcome::Failed;
+  }
+  if (renamed != 0) {
+    RemoveConversionFile(temp);
+    *error = QStringLiteral("无法以转换后的数据库替换 %1：%2")
+                 .arg(QFileInfo(working).fileName(), QString::fromLocal8Bit(strerror(renamed)));
+    return Outcome::Failed;
+  }
+  if (m_stopAfter == 4)
+    return Outcome::Stopped;
 
-  // The dated backup replaces one made earlier the same day. That one is put
-  // aside first and brought back if the new backup cannot be made.
+  if (!finishMove(oldPath, error)) {
+    // The rows are in; the next start finds the file recorded and moves it.
+    return Outcome::Done;
+  }
+  m_view.setLightColour(7, Colour::Green);
+  return Outcome::Done;
+}
+
+bool DatabasePreparation::finishMove(const QString &oldPath, QString *error) {
+  // The dated backup replaces one made earlier the same day.
   const QString folder = m_ctx.dataFolder;
   const QString backupName = BackupFileName(m_ctx.clock().now().date());
   const QString earlier = FindFileNoCase(folder, backupName);
-  const QString aside = folder + backupName + QStringLiteral(".old");
-  const bool hadEarlier = QFileInfo::exists(earlier);
-  if (hadEarlier) {
-    QFile::remove(aside);
-    if (!QFile::rename(earlier, aside)) {
-      *error = QStringLiteral("无法替换备份文件 %1。").arg(QFileInfo(earlier).fileName());
-      return false;
-    }
-  }
-  const QString backupPath = folder + backupName;
-  QFile old(oldPath);
-  if (!old.rename(backupPath)) {
-    *error = QStringLiteral("无法将 %1 改名为 %2：%3").arg(QFileInfo(oldPath).fileName(), backupName, old.errorString());
-    if (hadEarlier)
-      QFile::rename(aside, earlier);
+  if (QFileInfo::exists(earlier) && earlier != folder + backupName)
+    RemoveFileReportingError(earlier);
+  if (int e = RenameFileReportingError(oldPath, folder + backupName)) {
+    *error = QStringLiteral("无法将 %1 改名为 %2：%3")
+                 .arg(QFileInfo(oldPath).fileName(), backupName, QString::fromLocal8Bit(strerror(e)));
     return false;
   }
-  if (!tx.commit(error)) {
-    QFile::rename(backupPath, oldPath);
-    if (hadEarlier)
-      QFile::rename(aside, earlier);
-    return false;
-  }
-  if (hadEarlier)
-    QFile::remove(aside);
-  m_view.setLightColour(7, Colour::Green);
   return true;
 }
 
-bool DatabasePreparation::convertTable(int t, TableSource &file, QString *error) {
+bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &file, qint64 total, qint64 *done,
+                                       QString *error, bool *sourceError) {
   const ConvertedTable &table = convertedTables().at(t);
   const QString name = QLatin1String(table.name);
-  const TableDef *def = FindTableDef(name);
-  QSqlDatabase work = m_ctx.database().working();
-
   std::unique_ptr<TableReader> reader = file.openTable(name, error);
+  *sourceError = true;
   if (!reader)
     return false;
   TableReader &source = *reader;
-  for (const char *f : table.fields) {
-    if (!source.hasColumn(QLatin1String(f))) {
-      *error = QStringLiteral("旧数据库的表 %1 缺少字段 %2。").arg(name, QLatin1String(f));
-      return false;
-    }
+  RowCopy copy;
+  if (!copy.prepare(target, *FindTableDef(name), table.fields, table.guarded, source, error)) {
+    // A missing field is the old file's fault; a statement that cannot be
+    // prepared is the working database's.
+    *error = QStringLiteral("旧数据库：%1").arg(*error);
+    return false;
   }
-  const int count = int(source.rowCount());
-  int done = 0;
-  m_view.setProgress(0);
+  const bool subjects = t == 0, measurements = t == 1;
+  const int custNo = subjects || measurements ? copy.field(QStringLiteral("CustNo")) : -1;
+  qint64 row = 0;
+  const qint64 rows = source.rowCount();
+  showProgress(0, rows, *done, total, true);
   while (source.next()) {
-    m_ctx.clock().processPending();
-    QVariantMap row;
-    for (const char *f : table.fields) {
-      const QString field = QLatin1String(f);
-      row.insert(field, storedValue(def ? &def->fields[def->fieldIndex(field)] : nullptr, field, source.value(field)));
-    }
-    for (const char *f : table.guarded) {
-      const QString field = QLatin1String(f);
-      if (source.hasColumn(field))
-        row.insert(field,
-                   storedValue(def ? &def->fields[def->fieldIndex(field)] : nullptr, field, source.value(field)));
+    copy.read(source);
+    ++row;
+    if (subjects) {
+      // A number the program would take for another's is renamed, visibly.
+      const QString number = copy.value(custNo).toString();
+      QString stored = number;
+      const QString key = ConversionKey(number);
+      if (m_taken.contains(key)) {
+        QString stem = number;
+        while (stem.endsWith(u' '))
+          stem.chop(1);
+        for (int n = 2;; ++n) {
+          const QString suffix = QStringLiteral("~%1").arg(n);
+          stored = stem.left(kMaxNumberLength - suffix.size()) + suffix;
+          if (!m_taken.contains(ConversionKey(stored)))
+            break;
+        }
+        m_renames << QStringLiteral("[%1] → [%2]").arg(number, stored);
+        copy.value(custNo) = stored;
+      }
+      m_taken.insert(ConversionKey(stored), stored);
+      m_renamedTo.insert(number, stored);
+      if (!m_firstOfKey.contains(key))
+        m_firstOfKey.insert(key, stored);
+    } else if (measurements) {
+      // Each measurement stays with the subject of its own spelling.
+      const QString number = copy.value(custNo).toString();
+      const auto exact = m_renamedTo.constFind(number);
+      if (exact != m_renamedTo.cend())
+        copy.value(custNo) = *exact;
+      else if (const auto first = m_firstOfKey.constFind(ConversionKey(number)); first != m_firstOfKey.cend())
+        copy.value(custNo) = *first;
     }
     QString insertError;
-    if (!InsertRow(work, name, row, &insertError)) {
-      *error = QStringLiteral("表 %1 第 %2 行：%3").arg(name).arg(done + 1).arg(insertError);
+    if (!copy.insert(&insertError)) {
+      *error = QStringLiteral("表 %1 第 %2 行：%3").arg(name).arg(row).arg(insertError);
+      *sourceError = false;
       return false;
     }
-    ++done;
-    m_view.setProgress(percent(done, count));
+    ++*done;
+    showProgress(row, rows, *done, total);
   }
   if (!source.errorText().isEmpty()) {
     *error = source.errorText();
     return false;
   }
+  showProgress(row, rows, *done, total, true);
   return true;
 }
 
-bool DatabasePreparation::rebuildPresoa(QString *error) {
-  QSqlDatabase work = m_ctx.database().working();
-  QSqlQuery subjects(work);
-  subjects.setForwardOnly(true);
-  QList<QPair<qint64, QString>> rows;
-  if (!subjects.exec(QStringLiteral("SELECT rowid, CustNo FROM SoCust"))) {
-    *error = subjects.lastError().text();
+bool DatabasePreparation::rebuildPresoa(QSqlDatabase target, QString *error) {
+  // Equality, not a prefix: subject "A1" never takes the date of "A10".
+  QSqlQuery q(target);
+  if (!q.exec(QStringLiteral("UPDATE SoCust SET PRESOA = COALESCE((SELECT MAX(SoDate) FROM SoData "
+                             "WHERE SoData.CustNo = SoCust.CustNo), 0)"))) {
+    *error = DescribeDbError(target, q.lastError());
     return false;
   }
-  while (subjects.next())
-    rows.append({subjects.value(0).toLongLong(), subjects.value(1).toString()});
-  subjects.finish();
-
-  QSqlQuery latest(work), update(work);
-  // Equality, not a prefix: subject "A1" never takes the date of "A10".
-  latest.prepare(QStringLiteral("SELECT MAX(SoDate) FROM SoData WHERE CustNo = ?"));
-  update.prepare(QStringLiteral("UPDATE SoCust SET PRESOA = ? WHERE rowid = ?"));
-  m_view.setProgress(0);
-  for (int i = 0; i < rows.size(); ++i) {
-    m_ctx.clock().processPending();
-    latest.bindValue(0, rows[i].second);
-    if (!latest.exec()) {
-      *error = latest.lastError().text();
-      return false;
-    }
-    const double presoa = latest.next() && !latest.value(0).isNull() ? latest.value(0).toDouble() : 0.0;
-    latest.finish();
-    update.bindValue(0, presoa);
-    update.bindValue(1, rows[i].first);
-    if (!update.exec()) {
-      *error = update.lastError().text();
-      return false;
-    }
-    m_view.setProgress(percent(i + 1, rows.size()));
-  }
+  m_view.setProgress(100);
   return true;
 }

@@ -24,6 +24,51 @@ MdbCatalogEntry *FindEntry(MdbHandle *mdb, const QString &table) {
   return nullptr;
 }
 
+// libmdb walks a table's rows through its usage map without checking that
+// the map could be read: a damaged map would be followed through a null
+// pointer. A table whose map is missing is refused before that.
+bool HasUsageMap(const MdbTableDef *def) {
+  return def && def->usage_map && def->map_sz > 0;
+}
+
+// The catalogue is the table MSysObjects on page 2; its definition is
+// checked before libmdb reads the catalogue through it.
+bool CatalogueReadable(MdbHandle *mdb, qint64 fileSize) {
+  if (qint64(3) * mdb->fmt->pg_size > fileSize)
+    return false;
+  MdbCatalogEntry entry{};
+  entry.mdb = mdb;
+  entry.object_type = MDB_TABLE;
+  entry.table_pg = 2;
+  qstrncpy(entry.object_name, "MSysObjects", sizeof entry.object_name);
+  MdbTableDef *def = mdb_read_table(&entry);
+  bool ok = HasUsageMap(def) && mdb_read_columns(def) && def->columns->len == def->num_cols;
+  // libmdb turns the catalogue's values into text with readers that trust
+  // the column definitions; the real catalogue has whole numbers, texts,
+  // dates and long values only, each fixed one inside a page.
+  for (guint i = 0; ok && i < def->columns->len; ++i) {
+    const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(def->columns, i));
+    switch (col->col_type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_DATETIME:
+    case MDB_TEXT:
+    case MDB_BINARY:
+    case MDB_MEMO:
+    case MDB_OLE: break;
+    default: ok = false;
+    }
+    if (col->is_fixed && (col->fixed_offset < 0 || col->col_size < 0 ||
+                          col->fixed_offset + col->col_size > int(mdb->fmt->pg_size)))
+      ok = false;
+  }
+  if (def)
+    mdb_free_tabledef(def);
+  return ok;
+}
+
 } // namespace
 
 QString JetFile::damaged(const QString &detail) const {
@@ -79,7 +124,8 @@ bool JetDatabase::open(const QString &path) {
     m_error = file->damaged(QStringLiteral("文件长度 %1 字节不是完整的数据页").arg(info.size()));
     return false;
   }
-  if (!mdb_read_catalog(file->mdb, MDB_TABLE) || file->mdb->catalog->len == 0) {
+  if (!CatalogueReadable(file->mdb, info.size()) || !mdb_read_catalog(file->mdb, MDB_TABLE) ||
+      file->mdb->catalog->len == 0) {
     m_error = file->damaged(QStringLiteral("目录无法读取"));
     return false;
   }
@@ -128,7 +174,9 @@ std::unique_ptr<JetTable> JetDatabase::openTable(const QString &table) {
     return nullptr;
   }
   MdbTableDef *def = mdb_read_table(entry);
-  if (!def) {
+  if (!HasUsageMap(def)) {
+    if (def)
+      mdb_free_tabledef(def);
     m_error = m_file->damaged(QStringLiteral("数据表 %1 的定义无法读取").arg(table));
     return nullptr;
   }

@@ -13,6 +13,8 @@ public:
   qint64 rowCount() const override { return m_table->rowCount(); }
   bool next() override { return m_table->next(); }
   QVariant value(const QString &column) const override { return m_table->value(column); }
+  int columnIndex(const QString &column) const override { return m_table->columnIndex(column); }
+  QVariant value(int column) const override { return m_table->value(column); }
   QString errorText() const override { return m_table->errorText(); }
 
 private:

@@ -9,12 +9,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 class SqliteTableReader : public TableReader {
 public:
-  SqliteTableReader(QSqlDatabase db, const QString &table, const TableDef *def)
-      : m_db(db), m_table(table), m_def(def) {}
+  SqliteTableReader(QSqlDatabase db, const QString &table, const TableDef *def, const QString &order)
+      : m_db(db), m_table(table), m_def(def), m_order(order) {}
 
   bool start(QString *error) {
     const QString quoted =
@@ -27,13 +30,17 @@ public:
     m_rows = count.value(0).toLongLong();
     m_query = QSqlQuery(m_db);
     m_query.setForwardOnly(true);
-    if (!m_query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted))) {
+    // The order is a field of the schema or rowid, never input.
+    if (!m_query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted, m_order))) {
       *error = DescribeDbError(m_db, m_query.lastError());
       return false;
     }
     const QSqlRecord r = m_query.record();
-    for (int i = 0; i < r.count(); ++i)
+    for (int i = 0; i < r.count(); ++i) {
       m_columns << r.fieldName(i);
+      const int f = m_def ? m_def->fieldIndex(r.fieldName(i)) : -1;
+      m_types.push_back(f < 0 ? std::optional<FieldType>() : m_def->fields[size_t(f)].type);
+    }
     return true;
   }
 
@@ -51,20 +58,15 @@ public:
     return false;
   }
 
-  QVariant value(const QString &column) const override {
-    int i = -1;
-    for (int c = 0; c < m_columns.size() && i < 0; ++c)
-      if (m_columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
-        i = c;
-    if (i < 0)
+  QVariant value(const QString &column) const override { return value(columnIndex(column)); }
+
+  QVariant value(int i) const override {
+    if (i < 0 || i >= m_columns.size())
       return QVariant();
     const QVariant v = m_query.value(i);
-    if (v.isNull())
-      return QVariant();
-    const int f = m_def ? m_def->fieldIndex(column) : -1;
-    if (f < 0)
-      return v;
-    switch (m_def->fields[size_t(f)].type) {
+    if (v.isNull() || !m_types[size_t(i)])
+      return v.isNull() ? QVariant() : v;
+    switch (*m_types[size_t(i)]) {
     case FieldType::YesNo: return v.toInt() != 0;
     case FieldType::DateTime:
     case FieldType::Double: return v.toDouble();
@@ -83,8 +85,10 @@ private:
   QSqlDatabase m_db;
   QString m_table;
   const TableDef *m_def;
+  QString m_order;
   QSqlQuery m_query;
   QStringList m_columns;
+  std::vector<std::optional<FieldType>> m_types;
   qint64 m_rows = 0;
   QString m_error;
 };
@@ -127,7 +131,19 @@ std::unique_ptr<TableReader> SqliteTableSource::openTable(const QString &table, 
     return nullptr;
   }
   auto reader = std::make_unique<SqliteTableReader>(QSqlDatabase::database(m_connection, false), stored,
-                                                    FindTableDef(stored));
+                                                    FindTableDef(stored), QStringLiteral("rowid"));
+  if (!reader->start(&err)) {
+    if (error)
+      *error = err;
+    return nullptr;
+  }
+  return reader;
+}
+
+std::unique_ptr<TableReader> SqliteTableSource::ReadTable(QSqlDatabase db, const QString &table,
+                                                          const QString &order, QString *error) {
+  auto reader = std::make_unique<SqliteTableReader>(db, table, FindTableDef(table), order);
+  QString err;
   if (!reader->start(&err)) {
     if (error)
       *error = err;

@@ -14,6 +14,11 @@ public:
   QStringList tableNames() const override { return m_tables; }
   std::unique_ptr<TableReader> openTable(const QString &table, QString *error) override;
 
+  // The rows of a table of an open connection (the working database), in
+  // the order of a schema field or "rowid".
+  static std::unique_ptr<TableReader> ReadTable(QSqlDatabase db, const QString &table, const QString &order,
+                                                QString *error);
+
 private:
   SqliteTableSource() = default;
   QString m_path, m_connection;

@@ -26,6 +26,10 @@ public:
   // on a read error (errorText() then names the file).
   virtual bool next() = 0;
   virtual QVariant value(const QString &column) const = 0;
+  // By position: resolve a column once with columnIndex() (-1 when the file
+  // lacks it), then read every row by index.
+  virtual int columnIndex(const QString &column) const;
+  virtual QVariant value(int column) const;
   virtual QString errorText() const = 0;
 };
 

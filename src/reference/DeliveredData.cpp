@@ -5,6 +5,7 @@
 #include "reference/DeliveredDatabases.h"
 #include "reference/MeridianIllustration.h"
 #include "reference/PointPicture.h"
+#include "records/Database.h"
 #include "base/DataFolder.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,20 @@ InstallReport InstallDeliveredData(const QString &fromDir, const QString &dataFo
       const QString sub = QFileInfo(FindFileNoCase(target, name.left(slash))).fileName();
       dir = target + sub + u'/';
       file = name.mid(slash + 1);
+    }
+    if (FileExistsNoCase(dir, file) && slash < 0 &&
+        DetectFileFormat(FindFileNoCase(dir, file)) == FileFormat::Jet) {
+      // The Windows edition's copy, brought along with an old data folder:
+      // kept under a clear name, and ours installed in its place.
+      const QString found = FindFileNoCase(dir, file);
+      const QString base = QFileInfo(found).completeBaseName();
+      QString aside = base + QStringLiteral("_Windows版.mdb");
+      for (int n = 2; QFileInfo::exists(dir + aside); ++n)
+        aside = base + QStringLiteral("_Windows版_%1.mdb").arg(n);
+      if (QFile::rename(found, dir + aside))
+        report.setAside << QStringLiteral("数据目录中的 %1 是 Windows 版的 Access 数据库，本程序无法使用。"
+                                          "它已改名为 %2 保留在数据目录中，并已安装本程序的 %1。")
+                               .arg(QFileInfo(found).fileName(), aside);
     }
     if (FileExistsNoCase(dir, file))
       continue;

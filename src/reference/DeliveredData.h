@@ -26,6 +26,7 @@ struct InstallReport {
   QStringList copied;  // relative names copied into the data folder
   QStringList missing; // delivered names that the source folder lacks
   QStringList failed;  // copies that could not be made
+  QStringList setAside; // what the user is told of delivered files of the Windows edition put aside
 };
 // Copies each delivered file that dataFolder lacks (compared without regard to
 // case) from fromDir; existing files are left untouched.

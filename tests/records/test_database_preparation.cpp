@@ -383,9 +383,12 @@ private slots:
     QCOMPARE(f.prompter.questions()[0].type, 6);
     QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("sova.mdb")));
     QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("ProName")));
+    // The file that cannot be read is set aside, so the next start goes on.
+    const QString aside = DatabasePreparation::RefusedFileName(QDateTime(kToday, QTime(8, 30)));
+    QVERIFY(f.prompter.questions()[0].text.contains(aside));
 
-    QCOMPARE(f.files(), QStringList({"SoSpa_60.mdb", "sova.mdb", "sova6.mdb"}));
-    QFile file(f.path("sova.mdb"));
+    QCOMPARE(f.files(), QStringList({"SoSpa_60.mdb", "sova6.mdb", aside}));
+    QFile file(f.path(aside));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), oldBytes);
     QSqlDatabase db = f.work();

@@ -298,15 +298,21 @@ private slots:
     CompareTable(db, QStringLiteral("SoData"), Converted(QStringLiteral("SoData"), false));
   }
 
-  // A damaged old file converts nothing: the working database, the old file
-  // and the earlier backup of the day stay as they were, and the user reads
-  // which file could not be read.
+  // A damaged old file converts nothing and takes nothing down: the working
+  // database and the earlier backup of the day stay as they were, the file is
+  // set aside under a name that says so, and the user reads which file could
+  // not be read and where it went.
   void damagedFileLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("damage");
     QTest::newRow("header") << "header";
     QTest::newRow("measurement pages") << "data";
     QTest::newRow("memo pages") << "memo";
     QTest::newRow("cut short") << "cut";
+    // Files that once crashed the reader (a few bytes of the usage map or the
+    // catalogue changed).
+    const QDir checks(jetfixtures::Folder() + QStringLiteral("/../jet-checks/damaged"));
+    for (const QString &name : checks.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
+      QTest::newRow(qPrintable(name)) << checks.filePath(name);
   }
   void damagedFileLeavesEverythingAsItWas() {
     QFETCH(QString, damage);
@@ -327,7 +333,10 @@ private slots:
 
     QByteArray bytes = FileBytes(dir + QStringLiteral("/legacy-full.mdb"));
     constexpr int kPage = 4096;
-    if (damage == QLatin1String("header")) {
+    if (damage.endsWith(QLatin1String(".mdb"))) {
+      bytes = FileBytes(damage);
+      QVERIFY(!bytes.isEmpty());
+    } else if (damage == QLatin1String("header")) {
       memset(bytes.data(), 0, kPage);
     } else if (damage == QLatin1String("cut")) {
       bytes.truncate(bytes.size() - 3 * kPage);
@@ -351,9 +360,13 @@ private slots:
     const QStringList told = second.told();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told[0].contains(QDir::toNativeSeparators(folder.path() + QStringLiteral("sova.mdb"))), qPrintable(told[0]));
+    const QString aside = DatabasePreparation::RefusedFileName(kToday);
+    QVERIFY2(told[0].contains(aside), qPrintable(told[0]));
     QCOMPARE(Dump(second.ctx.database().working()), before);
-    QCOMPARE(FileBytes(folder.path() + QStringLiteral("sova.mdb")), bytes);
+    QVERIFY(!QFile::exists(folder.path() + QStringLiteral("sova.mdb")));
+    QCOMPARE(FileBytes(folder.path() + aside), bytes);
     QCOMPARE(FileBytes(folder.path() + kBackup), old);
+    QVERIFY(!QFile::exists(folder.path() + DatabasePreparation::ConversionFileName()));
   }
 };
 

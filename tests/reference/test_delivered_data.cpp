@@ -82,6 +82,7 @@ private slots:
   void templateHasFourEmptyTables();
   void programmesReadAndOrdinaryMeasurementsMeetThem();
   void installCopiesMissingFilesOnly();
+  void windowsEditionFilesAreSetAside();
   void brokenSourcesAreRefused_data();
   void brokenSourcesAreRefused();
 };
@@ -254,6 +255,31 @@ void TestDeliveredData::installCopiesMissingFilesOnly() {
   const InstallReport none = InstallDeliveredData(empty.path(), other.path());
   QVERIFY(none.copied.isEmpty());
   QCOMPARE(none.missing.size(), DeliveredFileNames().size());
+}
+
+void TestDeliveredData::windowsEditionFilesAreSetAside() {
+  // A clinic copied its whole old data folder: Jet files where our
+  // reference, programme and template databases belong.
+  QTemporaryDir data;
+  const QString folder = data.path() + u'/';
+  QByteArray jet(4096, '\0');
+  jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  for (const char *name : {"sovaCn.mdb", "SOVAMCN.MDB", "SoSpa_60.mdb"}) {
+    QFile f(folder + QLatin1String(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(jet);
+  }
+  const InstallReport r = InstallDeliveredData(kShare, folder);
+  QCOMPARE(r.setAside.size(), 3);
+  QVERIFY(r.setAside.join(u'\n').contains(QStringLiteral("sovaCn_Windows版.mdb")));
+  for (const char *name : {"sovaCn", "SOVAMCN", "SoSpa_60"}) {
+    QFile aside(folder + QLatin1String(name) + QStringLiteral("_Windows版.mdb"));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), jet);
+  }
+  for (const char *name : {"sovaCn.mdb", "sovaMCn.mdb", "SoSpa_60.mdb"})
+    QCOMPARE(DetectFileFormat(folder + QLatin1String(name)), FileFormat::Sqlite);
+  QVERIFY(InstallDeliveredData(kShare, folder).setAside.isEmpty());
 }
 
 void TestDeliveredData::brokenSourcesAreRefused_data() {

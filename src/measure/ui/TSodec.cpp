@@ -1,5 +1,6 @@
 #include "measure/ui/TSodec.h"
 
+#include "analysis/ui/TSoCmp.h"
 #include "link/Link.h"
 #include "measure/BalanceChart.h"
 #include "measure/LinkInstrument.h"
@@ -144,6 +145,9 @@ TSodec::TSodec(Context &ctx, QWidget *parent, RunInstrument *instrument)
     m_instrument = m_ownInstrument.get();
   }
   m_run = std::make_unique<MeasurementRun>(ctx, *m_instrument, static_cast<MeasurementView &>(*this));
+  m_factories[Compare] = [](Context &c, QWidget *p) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TSoCmp>(c, p);
+  };
   buildUi();
 
   // Creating the window: header row, sensitivity, mode and menu images.

@@ -2,6 +2,7 @@
 
 #include "link/Link.h"
 #include "records/Database.h"
+#include "records/ui/TSoFile.h"
 #include "reference/ui/TSoCust.h"
 #include "reference/ui/TSoadv.h"
 #include "shell/AppContext.h"
@@ -44,6 +45,9 @@ const ButtonSpec kButtons[13] = {
 TSoForm::TSoForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx) {
   setObjectName(QStringLiteral("SoForm"));
   buildUi();
+  m_factories[Files] = [](AppContext &c, QWidget *p) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TSoFile>(c, p);
+  };
   m_factories[Calibrate] = [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
     return std::make_unique<TSoDgcF>(c, parent);
   };

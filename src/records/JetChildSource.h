@@ -1,0 +1,26 @@
+#pragma once
+// TableSource over a Jet file read in a process of its own (sova-jetread,
+// app/sova-jetread.cpp): a file that makes the reader crash, hang or run out
+// of memory ends in a message naming the file, never in the program's end.
+// OpenTableSource reads every Jet file this way.
+#include "records/TableSource.h"
+
+class JetChildSource : public TableSource {
+public:
+  static std::unique_ptr<JetChildSource> open(const QString &path, QString *error);
+
+  QString path() const override { return m_path; }
+  QStringList tableNames() const override { return m_tables; }
+  std::unique_ptr<TableReader> openTable(const QString &table, QString *error) override;
+
+  // The reading program: $SOVA_JETREAD, else sova-jetread beside this
+  // program, else the one of the build tree. Empty when none exists.
+  static QString ReaderProgram();
+  // How long the reader may stay silent before it counts as hung.
+  static constexpr int kSilenceMs = 30000;
+
+private:
+  JetChildSource() = default;
+  QString m_path;
+  QStringList m_tables;
+};

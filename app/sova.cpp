@@ -13,6 +13,7 @@
 #include "base/DataFolderLock.h"
 #include "base/ProgramLocale.h"
 #include "base/Clock.h"
+#include "base/ui/Icons.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AbortBox.h"
 #include "shell/ui/MainWindow.h"
@@ -23,32 +24,34 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
-
-const char kUsage[] = "usage: sova [--simulate] [--data-dir DIR]\n"
-                      "\n"
-                      "S.O.V.A. So-10, the meridian energy analysis program.\n"
-                      "\n"
-                      "  --simulate       connect the built-in instrument simulator instead of the instrument\n"
-                      "  --data-dir DIR   the data folder (default: $SOVA_DATA_DIR, else\n"
-                      "                   $XDG_DATA_HOME/kelvor/sova/)\n"
-                      "  --help           print this text and exit\n"
-                      "  --version        print the version and exit\n";
-
+// Answered before any window system is needed (the manual page is made from it).
+const char kUsage[] =
+    "usage: sova [--simulate] [--data-dir DIR]\n"
+    "\n"
+    "So-10, the program of the S.O.V.A. meridian energy instrument: it guides the\n"
+    "measurement of the 24 source points with the hand probe, keeps subjects and\n"
+    "measurements in a local database, analyses and compares them, calibrates the\n"
+    "instrument and prints reports. The interface is in Simplified Chinese.\n"
+    "\n"
+    "options:\n"
+    "  --simulate      connect the built-in instrument simulator instead of a real instrument\n"
+    "  --data-dir DIR  keep the data in DIR instead of $SOVA_DATA_DIR or $XDG_DATA_HOME/kelvor/sova/\n"
+    "  --version       print the version and exit\n"
+    "  -h, --help      print this help and exit\n";
 } // namespace
 
 int main(int argc, char **argv) {
-  // Help and version need no window, no instrument and no data folder.
   for (int i = 1; i < argc; ++i) {
-    const QByteArray a(argv[i]);
-    if (a == "--help" || a == "-h") {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a == "--version") {
-      std::fputs("So-10 Version 6.5.0\n", stdout);
+    if (!std::strcmp(argv[i], "--version")) {
+      std::puts("So-10 Version 6.5.0");
       return 0;
     }
   }
@@ -58,6 +61,8 @@ int main(int argc, char **argv) {
   // The application title; a display name would also be appended to every
   // window caption by the platform, so only the name is set.
   QApplication::setApplicationName(QStringLiteral("Kelvor So-10"));
+  QApplication::setWindowIcon(AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.kelvor.Sova"));
 
   MessagePrompter prompter;
   AppContext ctx(nullptr, &prompter);

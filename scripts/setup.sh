@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared by scripts/run and scripts/test: installs the Debian packages that are
-# missing (nothing when all are there) and builds into build/.
+# missing (nothing when all are there) and builds into build/; with
+# --packages-only it stops after the packages (scripts/package).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${SOVA_BUILD_DIR:-$ROOT/build}"
@@ -11,6 +12,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev mdbtools-dev
   libbenchmark-dev
   fonts-wqy-microhei
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()
@@ -24,6 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+[ "${1:-}" = "--packages-only" ] && exit 0
 
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then

@@ -365,3 +365,46 @@ QImage DrawMeridianIllustration(const MeridianModel &model, int meridian) {
   p.drawText(QPoint(panel.left() + 48, ky + 49), QStringLiteral("测定点"));
   return img;
 }
+
+int MeridianOfClockPeriod(int period) {
+  // 子 GB, 丑 LR, 寅 LU, 卯 LI, 辰 ST, 巳 SP, 午 HT, 未 SI, 申 BL, 酉 KI, 戌 PC, 亥 TE.
+  static const int kMeridians[12] = {11, 8, 1, 6, 12, 7, 3, 4, 10, 9, 2, 5};
+  return period >= 0 && period < 12 ? kMeridians[period] : 0;
+}
+
+QImage DrawMeridianClockStrip(const MeridianModel &model, int meridian, int width) {
+  static const char16_t kBranches[] = u"子丑寅卯辰巳午未申酉戌亥";
+  QImage img(qMax(width, 240), kMeridianClockStripHeight, QImage::Format_RGB32);
+  img.fill(QColor(250, 248, 242));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setPen(QColor(90, 80, 70));
+  p.setFont(DeliveredPictureFont(12, true));
+  p.drawText(QRect(8, 2, img.width() - 16, 18), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("子午流注 · 十二经气血流注时辰"));
+  const qreal cellW = (img.width() - 16) / 12.0;
+  const qreal top = 22, h = kMeridianClockStripHeight - top - 6;
+  for (int i = 0; i < 12; ++i) {
+    const int m = MeridianOfClockPeriod(i);
+    const MeridianRecord &rec = model.MeridianTable[m];
+    const QColor colour = elementColour(rec.Element);
+    const QRectF cell(8 + i * cellW + 1, top, cellW - 2, h);
+    const bool chosen = m == meridian;
+    p.setPen(QPen(chosen ? colour.darker(130) : QColor(210, 204, 192), chosen ? 2.2 : 1));
+    p.setBrush(chosen ? colour.lighter(175) : QColor(Qt::white));
+    p.drawRoundedRect(cell, 4, 4);
+    const int startHour = (23 + 2 * i) % 24;
+    p.setPen(QColor(110, 100, 90));
+    p.setFont(DeliveredPictureFont(11));
+    p.drawText(cell.adjusted(0, 2, 0, -h * 0.62), Qt::AlignCenter,
+               QString(QChar(kBranches[i])) + QStringLiteral(" %1-%2").arg(startHour).arg((startHour + 2) % 24));
+    QString name = rec.Name;
+    if (name.endsWith(u'经'))
+      name.chop(1);
+    p.setPen(chosen ? colour.darker(160) : colour.darker(115));
+    p.setFont(DeliveredPictureFont(14, true));
+    p.drawText(cell.adjusted(0, h * 0.36, 0, -2), Qt::AlignCenter, name);
+  }
+  return img;
+}

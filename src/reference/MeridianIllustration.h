@@ -11,3 +11,11 @@
 inline constexpr QSize kMeridianIllustrationSize(560, 600);
 
 QImage DrawMeridianIllustration(const MeridianModel &model, int meridian);
+
+// The legend strip under the illustration: the meridian clock, the twelve
+// two-hour periods of the day with the meridian whose flow peaks in each, the
+// given meridian (1..12, or 0 for none) marked in its element's colour.
+inline constexpr int kMeridianClockStripHeight = 78;
+QImage DrawMeridianClockStrip(const MeridianModel &model, int meridian, int width);
+// The meridian of period i (0 = 子, 23 to 1 o'clock, ... 11 = 亥).
+int MeridianOfClockPeriod(int period);

@@ -252,6 +252,7 @@ void TestAdvice::programButtons() {
   p.ProFn = QStringLiteral("1");
   QCOMPARE(ProgramButtonEnabled(p, 3), false); // a short ProFn: the rest unusable
   RecordingLauncher launcher;
+  launcher.executables << QStringLiteral("viewer"); // a program the launcher finds
   StartProgrammeProgram(launcher, p, 1);
   StartProgrammeProgram(launcher, p, 3);
   QCOMPARE(launcher.calls.size(), 2);

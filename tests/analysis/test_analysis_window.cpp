@@ -386,6 +386,7 @@ void TestAnalysisWindow::programmes() {
   QVERIFY(b1->isEnabled());
   QVERIFY(!child<QPushButton>(w, "ProgramButton2")->isEnabled());
   QCOMPARE(b1->toolTip(), QStringLiteral("说明文件"));
+  f.launcher.executables << QStringLiteral("viewer"); // a program the launcher finds
   b1->click();
   QCOMPARE(f.launcher.calls.size(), 1);
   QCOMPARE(f.launcher.calls.at(0).program, QStringLiteral("viewer"));

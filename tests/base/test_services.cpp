@@ -113,6 +113,7 @@ private slots:
   void driveLetterSearch() {
     RecordingLauncher l;
     l.existingFiles << QStringLiteral("E:\\Tools\\viewer.exe");
+    l.executables << QStringLiteral("E:\\Tools\\viewer.exe") << QStringLiteral("/usr/bin/winword.exe");
     QCOMPARE(ResolveDriveLetter(QStringLiteral("X:\\Tools\\viewer.exe"), l), QStringLiteral("E:\\Tools\\viewer.exe"));
     QCOMPARE(ResolveDriveLetter(QStringLiteral("X:\\none.exe"), l), QString());
     QCOMPARE(ResolveDriveLetter(QStringLiteral("/usr/bin/true"), l), QStringLiteral("/usr/bin/true"));
@@ -123,8 +124,9 @@ private slots:
     QCOMPARE(l.calls.size(), 2);
     QCOMPARE(l.calls[0].program, QStringLiteral("E:\\Tools\\viewer.exe"));
     QCOMPARE(l.calls[0].parameters, QStringLiteral("doc.txt"));
-    QCOMPARE(l.calls[1].program, QString());
-    QCOMPARE(l.calls[1].parameters, QStringLiteral("winword.exe"));
+    // An empty program with a program name as the parameter starts that program.
+    QCOMPARE(l.calls[1].program, QStringLiteral("/usr/bin/winword.exe"));
+    QCOMPARE(l.calls[1].parameters, QString());
   }
 
   void dataFolderResolution() {

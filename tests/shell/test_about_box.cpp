@@ -63,9 +63,10 @@ private slots:
       box.grab().save(shots + QStringLiteral("/about_box.png"));
 
     QTest::mouseClick(box.webLabel(), Qt::LeftButton);
+    // The address is opened with the desktop's browser, not started as a program.
     QCOMPARE(launcher.calls.size(), 1);
-    QCOMPARE(launcher.calls[0].parameters, QString());
-    QVERIFY(launcher.calls[0].program == Branding::Web() || launcher.calls[0].parameters == Branding::Web());
+    QCOMPARE(launcher.calls[0].program, QString());
+    QCOMPARE(launcher.calls[0].parameters, Branding::Web());
 
     const qint64 before = clock.virtualMs();
     QTest::mouseClick(box.okButton(), Qt::LeftButton);

@@ -1,9 +1,11 @@
 #include "shell/AppContext.h"
+#include "base/Branding.h"
 #include "base/Clock.h"
 #include "base/Launcher.h"
 #include "base/Prompter.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -92,6 +94,18 @@ private slots:
     QFile dat(f.ctx.dataFolder + QStringLiteral("SOVA.DAT"));
     QVERIFY(dat.open(QIODevice::ReadOnly));
     QCOMPARE(dat.readAll().count("\r\n"), 13);
+  }
+
+  void webLabelOpensTheAddress() {
+    Fixture f;
+    TSoForm w(f.ctx);
+    w.show();
+    auto *label = w.findChild<QLabel *>(QStringLiteral("WebLabel"));
+    QVERIFY(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(f.launcher.calls.size(), 1);
+    QCOMPARE(f.launcher.calls[0].program, QString());
+    QCOMPARE(f.launcher.calls[0].parameters, Branding::Web());
   }
 
   void closingWithoutInstrumentAsksNothing() {

@@ -419,6 +419,45 @@ QIcon ToolIcon(ToolGlyph glyph, int number) {
   return icon;
 }
 
+QImage AppIconImage(int size) {
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / kGrid, size / kGrid);
+  drawTile(p, QColor(18, 60, 110));
+  // The twelve meridians in the order of the day, coloured by element: wood,
+  // fire, earth, metal, water.
+  static const QColor kElement[5] = {QColor(70, 200, 110), QColor(255, 90, 80), QColor(250, 200, 60),
+                                     QColor(235, 235, 245), QColor(90, 170, 255)};
+  static const int kRing[12] = {0, 0, 3, 3, 2, 2, 1, 1, 4, 4, 1, 1}; // GB LR LU LI ST SP HT SI BL KI PC TE
+  const QPointF centre(32, 32);
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 12; ++i) {
+    const QPointF at = centre + QLineF::fromPolar(21, 90 - i * 30).p2();
+    p.setBrush(kElement[kRing[i]]);
+    p.drawEllipse(at, 4.2, 4.2);
+  }
+  // The reading: a pulse across the centre.
+  p.setBrush(Qt::NoBrush);
+  p.setPen(ink(4.2));
+  QPainterPath pulse(QPointF(16, 34));
+  pulse.lineTo(24, 34);
+  pulse.lineTo(28, 24);
+  pulse.lineTo(34, 42);
+  pulse.lineTo(38, 31);
+  pulse.lineTo(48, 31);
+  p.drawPath(pulse);
+  return img;
+}
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (int s : {16, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap::fromImage(AppIconImage(s)));
+  return icon;
+}
+
 QIcon MainToolIcon(int button) {
   if (button < 1 || button > 12)
     return {};

@@ -2,6 +2,7 @@
 // Icons drawn in code, so the program carries no picture files for them: a
 // coloured tile with a white pictogram, the same family on every tool bar.
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 enum class ToolGlyph {
@@ -50,3 +51,9 @@ QIcon SoundModeIcon(int mode);
 QIcon PictureStyleIcon(int style);
 // The sex button of the subject panels.
 QIcon SexIcon(bool male);
+
+// The program's own icon: a deep blue tile with the twelve meridians as a
+// ring of points in their elements' colours around the probe's reading.
+// size is the edge in pixels (the desktop's hicolor sizes 16 to 256).
+QImage AppIconImage(int size);
+QIcon AppIcon();

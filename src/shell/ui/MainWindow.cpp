@@ -3,6 +3,8 @@
 #include "link/Link.h"
 #include "records/Database.h"
 #include "records/ui/TSoFile.h"
+#include "reference/ui/TSoCust.h"
+#include "reference/ui/TSoadv.h"
 #include "shell/AppContext.h"
 #include "base/Branding.h"
 #include "base/Clock.h"
@@ -83,6 +85,13 @@ TSoForm::TSoForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(
 
   // 8. No subject on screen.
   m_ctx.CurrentSubject = Subject();
+
+  setWindowFactory(Explain, [](AppContext &c, QWidget *parent) { return std::make_unique<TSoadv>(c, parent); });
+  setUserSettingsFactory([this](AppContext &c, QWidget *parent) {
+    auto window = std::make_unique<TSoCust>(c, parent);
+    connect(window.get(), &TSoCust::statusTextChanged, m_status, &QLabel::setText);
+    return window;
+  });
 
   connect(&m_ctx, &AppContext::trayChanged, this, &TSoForm::syncTray);
   connect(&m_ctx, &AppContext::balloonRequested, this, &TSoForm::syncBalloon);

@@ -4,6 +4,9 @@
 // with its background picture read from a data folder, as on every repaint.
 #include "analysis/Analysis.h"
 #include "analysis/ChartSelection.h"
+#include "analysis/VisitProgress.h"
+#include "base/DayNumber.h"
+#include "records/RecordStore.h"
 #include "base/MeridianModel.h"
 
 #include <QDir>
@@ -48,6 +51,32 @@ BENCHMARK(BM_PaintChart)
     ->Arg(int(ChartKind::Composition))
     ->Arg(int(ChartKind::FiveElements))
     ->Unit(benchmark::kMillisecond);
+
+// The progress charts of a subject with 300 visits at 1200 × 800 (goal: under 10 ms).
+void BM_PaintProgress(benchmark::State &state) {
+  QList<MeasurementRecord> records;
+  const double day0 = ToDayNumber(QDate(2020, 1, 6));
+  for (int i = 0; i < 300; ++i) {
+    MeasurementRecord m;
+    m.MKEY = i + 1;
+    m.SoDate = day0 + i * 3.5;
+    for (int k = 1; k <= 24; ++k)
+      m.SO[std::size_t(k)] = 20 + (i % 50) + (k % 7) * 2.5;
+    records << m;
+  }
+  Subject s;
+  s.CustNo = QStringLiteral("B-300");
+  const MeridianModel model;
+  const SubjectProgress p = MakeSubjectProgress(s, records, model.MeridianFactor);
+  const QSize size(1200, 800);
+  QImage image(size, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintChartScene(painter, MakeProgressScene(p, model, size));
+  }
+}
+BENCHMARK(BM_PaintProgress)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

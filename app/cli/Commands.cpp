@@ -9,6 +9,7 @@ int InstrumentCommand(const QStringList &args); // InstrumentCommand.cpp
 int RunSettingsCommand(const QStringList &args);
 int RunCipherCommand(const QStringList &args);
 int ChartCommand(const QStringList &args); // ChartCommand.cpp
+int HistoryCommand(const QStringList &args); // HistoryCommand.cpp
 int CalibrateCommand(const QStringList &args); // CalibrateCommand.cpp
 int AdviceCommand(const QStringList &args); // AdviceCommand.cpp
 int CompareReportCommand(const QStringList &args); // CompareReportCommand.cpp
@@ -28,6 +29,7 @@ static const CliCommand kCommands[] = {
     {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
     {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
      ChartCommand, true},
+    {"history", "a subject's measurements over time: --custno N (--csv|--json|--png|--pdf FILE)", HistoryCommand, true},
     {"advice", "the advice lists and texts of one measurement as JSON: --values ... --sex M|F", AdviceCommand},
     {"compare-report", "comparison report of two stored measurements as PDF: --mkey A [--mkey B] --pdf FILE",
      CompareReportCommand, true},

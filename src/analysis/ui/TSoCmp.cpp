@@ -11,6 +11,7 @@
 #include "records/MeasurementQueryModel.h"
 #include "records/RecordStore.h"
 #include "records/SubjectList.h"
+#include "records/ui/ListHeader.h"
 #include "records/ui/MeasurementListView.h"
 #include "records/ui/SubjectListWidget.h"
 
@@ -71,18 +72,6 @@ void showSide(QLabel *const fields[6], const ComparisonSide &side) {
   showPotential(fields[3], side.highPotential);
   fields[4]->setText(ShortDateText(side.date));
   fields[5]->setText(LongTimeText(side.date));
-}
-
-// The header of the list the user works in is orange, the other one blue.
-void showHeaderActive(QTableView *grid, bool active) {
-  const char *gradient = active ? "stop:0 rgb(255,159,53), stop:1 rgb(255,216,172)"
-                                : "stop:0 rgb(213,222,242), stop:1 rgb(204,215,238)";
-  grid->horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %1);"
-                     " border: 0px; border-right: 1px solid rgb(160,170,190);"
-                     " border-bottom: 1px solid rgb(160,170,190); padding: 2px 4px; }")
-          .arg(QLatin1String(gradient)));
-  grid->horizontalHeader()->setProperty("activeList", active);
 }
 
 } // namespace
@@ -273,8 +262,8 @@ void TSoCmp::buildUi() {
   connect(m_measurements, &QTableView::doubleClicked, this, [this](const QModelIndex &) { PickCompared(); });
   m_subjects->grid()->installEventFilter(this);
   m_measurements->installEventFilter(this);
-  showHeaderActive(m_subjects->grid(), false);
-  showHeaderActive(m_measurements, false);
+  SetListHeaderActive(m_subjects->grid(), false);
+  SetListHeaderActive(m_measurements, false);
 }
 
 void TSoCmp::FormShow() {
@@ -359,8 +348,8 @@ void TSoCmp::setActiveList(int list) {
   if (list == m_activeList)
     return;
   m_activeList = list;
-  showHeaderActive(m_subjects->grid(), list == 1);
-  showHeaderActive(m_measurements, list == 2);
+  SetListHeaderActive(m_subjects->grid(), list == 1);
+  SetListHeaderActive(m_measurements, list == 2);
 }
 
 bool TSoCmp::eventFilter(QObject *watched, QEvent *event) {

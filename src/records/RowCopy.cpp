@@ -4,7 +4,10 @@
 #include "records/TableSource.h"
 #include "base/DayNumber.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 QVariant StoredValue(const FieldDef &def, const QVariant &v) {
   if (!v.isValid() || v.isNull()) {
@@ -32,6 +35,26 @@ QVariant StoredValue(const FieldDef &def, const QVariant &v) {
   case FieldType::AutoNumber: return v;
   }
   return v;
+}
+
+namespace {
+
+sqlite3 *HandleOf(const QSqlDatabase &db) {
+  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+QString SqliteError(const QSqlDatabase &db, sqlite3 *handle) {
+  return DescribeDbError(db, QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
+                                       QSqlError::StatementError, QString::number(sqlite3_errcode(handle))));
+}
+
+} // namespace
+
+RowCopy::~RowCopy() {
+  sqlite3_finalize(m_insert);
 }
 
 bool RowCopy::prepare(QSqlDatabase target, const TableDef &table, const QStringList &fields,
@@ -66,11 +89,20 @@ bool RowCopy::prepare(QSqlDatabase target, const TableDef &table, const QStringL
     cols << QStringLiteral("\"%1\"").arg(f);
     marks << QStringLiteral("?");
   }
-  m_insert = QSqlQuery(target);
-  if (!m_insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(QLatin1String(table.name), cols.join(u", "), marks.join(u", ")))) {
+  sqlite3_finalize(m_insert);
+  m_insert = nullptr;
+  sqlite3 *handle = HandleOf(target);
+  if (!handle) {
     if (error)
-      *error = DescribeDbError(target, m_insert.lastError());
+      *error = QStringLiteral("数据库连接不是 SQLite 连接。");
+    return false;
+  }
+  const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                             .arg(QLatin1String(table.name), cols.join(u", "), marks.join(u", "))
+                             .toUtf8();
+  if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_insert, nullptr) != SQLITE_OK) {
+    if (error)
+      *error = SqliteError(target, handle);
     return false;
   }
   return true;
@@ -89,12 +121,39 @@ void RowCopy::read(const TableReader &source) {
 }
 
 bool RowCopy::insert(QString *error) {
-  for (size_t i = 0; i < m_values.size(); ++i)
-    m_insert.bindValue(int(i), m_values[i]);
-  if (!m_insert.exec()) {
-    if (error)
-      *error = DescribeDbError(m_target, m_insert.lastError());
+  if (!m_insert)
     return false;
+  for (size_t i = 0; i < m_values.size(); ++i) {
+    const QVariant &v = m_values[i];
+    const int at = int(i) + 1;
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+      rc = sqlite3_bind_null(m_insert, at);
+    } else {
+      switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::LongLong:
+      case QMetaType::Bool: rc = sqlite3_bind_int64(m_insert, at, v.toLongLong()); break;
+      case QMetaType::Double: rc = sqlite3_bind_double(m_insert, at, v.toDouble()); break;
+      case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob(m_insert, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QString s = v.toString();
+        rc = sqlite3_bind_text16(m_insert, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+      }
+      }
+    }
+    if (rc != SQLITE_OK)
+      break;
   }
-  return true;
+  const int rc = sqlite3_step(m_insert);
+  if (rc != SQLITE_DONE && error)
+    *error = SqliteError(m_target, sqlite3_db_handle(m_insert));
+  sqlite3_reset(m_insert);
+  sqlite3_clear_bindings(m_insert);
+  return rc == SQLITE_DONE;
 }

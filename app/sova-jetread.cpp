@@ -5,7 +5,7 @@
 // Without TABLE: the user tables. With TABLE: its columns and row count, then
 // its rows. Frames, in QDataStream form: quint8 tag and its payload:
 //   'T' QStringList tables | 'C' QStringList columns, qint64 rows |
-//   'R' QList<QVariant> values | 'E' QString error (empty: all read).
+//   'B' QList<QList<QVariant>> rows (a batch) | 'E' QString error (empty: all read).
 #include "records/JetReadProtocol.h"
 #include "records/JetTableSource.h"
 
@@ -37,12 +37,22 @@ int main(int argc, char **argv) {
     if (table) {
       const QStringList columns = table->columns();
       s << quint8('C') << columns << qint64(table->rowCount());
+      // Rows go in batches: one frame, and one read on the other side, for many.
+      constexpr int kBatch = 256;
+      QList<QList<QVariant>> batch;
+      batch.reserve(kBatch);
       QList<QVariant> row(columns.size());
       while (table->next()) {
         for (int i = 0; i < columns.size(); ++i)
           row[i] = table->value(i);
-        s << quint8('R') << row;
+        batch << row;
+        if (batch.size() == kBatch) {
+          s << quint8('B') << batch;
+          batch.clear();
+        }
       }
+      if (!batch.isEmpty())
+        s << quint8('B') << batch;
       error = table->errorText();
     }
   }

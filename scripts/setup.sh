@@ -8,7 +8,7 @@ BUILD_DIR="${SOVA_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libhidapi-dev libudev-dev mdbtools-dev
   libbenchmark-dev
   fonts-wqy-microhei

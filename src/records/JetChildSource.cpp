@@ -111,10 +111,8 @@ public:
 
   bool start(QString *error) {
     const quint8 t = m_process->tag();
-    if (t == 'C' && m_process->read([&](QDataStream &s) { s >> m_columns >> m_rows; })) {
-      m_values = QList<QVariant>(m_columns.size());
+    if (t == 'C' && m_process->read([&](QDataStream &s) { s >> m_columns >> m_rows; }))
       return true;
-    }
     QString failure;
     if (t == 'E' && m_process->read([&](QDataStream &s) { s >> failure; }) && !failure.isEmpty())
       m_process->setError(failure);
@@ -131,26 +129,33 @@ public:
   bool next() override {
     if (m_done)
       return false;
-    const quint8 t = m_process->tag();
-    if (t == 'R' && m_process->read([&](QDataStream &s) { s >> m_values; })) {
-      if (m_values.size() == m_columns.size())
+    if (++m_next < m_batch.size()) {
+      if (m_batch.at(m_next).size() == m_columns.size())
         return true;
       m_process->fail(QStringLiteral("读取程序的输出无法识别"));
-    } else if (t == 'E') {
+      return finish();
+    }
+    const quint8 t = m_process->tag();
+    if (t == 'B' && m_process->read([&](QDataStream &s) { s >> m_batch; })) {
+      m_next = -1;
+      return next();
+    }
+    if (t == 'E') {
       QString error;
       if (m_process->read([&](QDataStream &s) { s >> error; }) && !error.isEmpty())
         m_process->setError(error);
     } else if (m_process->ok()) {
       m_process->fail(QStringLiteral("读取程序的输出无法识别"));
     }
-    m_done = true;
-    m_values = QList<QVariant>(m_columns.size());
-    return false;
+    return finish();
   }
 
   QVariant value(const QString &column) const override { return value(columnIndex(column)); }
   QVariant value(int column) const override {
-    return column >= 0 && column < m_values.size() ? m_values.at(column) : QVariant();
+    if (m_next < 0 || m_next >= m_batch.size())
+      return QVariant();
+    const QList<QVariant> &row = m_batch.at(m_next);
+    return column >= 0 && column < row.size() ? row.at(column) : QVariant();
   }
   QString errorText() const override { return m_process->errorText(); }
 
@@ -160,7 +165,15 @@ private:
   std::unique_ptr<ReaderProcess> m_process;
   QStringList m_columns;
   qint64 m_rows = 0;
-  QList<QVariant> m_values;
+  bool finish() {
+    m_done = true;
+    m_batch.clear();
+    m_next = -1;
+    return false;
+  }
+
+  QList<QList<QVariant>> m_batch; // the rows of the last frame
+  qsizetype m_next = -1;          // the current row in it
   bool m_done = false;
 };
 

@@ -5,7 +5,10 @@
 #include "base/DayNumber.h"
 #include "base/SubjectNumber.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 QVariant StoredValue(const FieldDef &def, const QVariant &v) {
   if (!v.isValid() || v.isNull()) {
@@ -33,6 +36,45 @@ QVariant StoredValue(const FieldDef &def, const QVariant &v) {
   case FieldType::AutoNumber: return v;
   }
   return v;
+}
+
+namespace {
+
+sqlite3 *HandleOf(const QSqlDatabase &db) {
+  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+int BindValue(sqlite3_stmt *stmt, int at, const QVariant &v) {
+  if (!v.isValid() || v.isNull())
+    return sqlite3_bind_null(stmt, at);
+  switch (v.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::Bool: return sqlite3_bind_int64(stmt, at, v.toLongLong());
+  case QMetaType::Double: return sqlite3_bind_double(stmt, at, v.toDouble());
+  case QMetaType::QByteArray: {
+    const QByteArray b = v.toByteArray();
+    return sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+  }
+  default: {
+    const QString s = v.toString();
+    return sqlite3_bind_text16(stmt, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+  }
+  }
+}
+
+QString SqliteError(const QSqlDatabase &db, sqlite3 *handle) {
+  return DescribeDbError(db, QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
+                                       QSqlError::StatementError, QString::number(sqlite3_errcode(handle))));
+}
+
+} // namespace
+
+RowCopy::~RowCopy() {
+  sqlite3_finalize(m_insert);
 }
 
 bool RowCopy::prepare(QSqlDatabase target, const TableDef &table, const QStringList &fields,
@@ -75,11 +117,20 @@ bool RowCopy::prepare(QSqlDatabase target, const TableDef &table, const QStringL
     cols << QStringLiteral("\"CustKey\"");
     marks << QStringLiteral("?");
   }
-  m_insert = QSqlQuery(target);
-  if (!m_insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(QLatin1String(table.name), cols.join(u", "), marks.join(u", ")))) {
+  sqlite3_finalize(m_insert);
+  m_insert = nullptr;
+  sqlite3 *handle = HandleOf(target);
+  if (!handle) {
     if (error)
-      *error = DescribeDbError(target, m_insert.lastError());
+      *error = QStringLiteral("数据库连接不是 SQLite 连接。");
+    return false;
+  }
+  const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                             .arg(QLatin1String(table.name), cols.join(u", "), marks.join(u", "))
+                             .toUtf8();
+  if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_insert, nullptr) != SQLITE_OK) {
+    if (error)
+      *error = SqliteError(target, handle);
     return false;
   }
   return true;
@@ -98,16 +149,21 @@ void RowCopy::read(const TableReader &source) {
 }
 
 bool RowCopy::insert(QString *error) {
-  for (size_t i = 0; i < m_values.size(); ++i)
-    m_insert.bindValue(int(i), m_values[i]);
-  if (m_keyOf >= 0)
-    m_insert.bindValue(int(m_values.size()), m_values[size_t(m_keyOf)].isNull()
-                                                 ? QVariant()
-                                                 : QVariant(SubjectNumberKey(m_values[size_t(m_keyOf)].toString())));
-  if (!m_insert.exec()) {
-    if (error)
-      *error = DescribeDbError(m_target, m_insert.lastError());
+  if (!m_insert)
     return false;
+  int rc = SQLITE_OK;
+  for (size_t i = 0; i < m_values.size() && rc == SQLITE_OK; ++i)
+    rc = BindValue(m_insert, int(i) + 1, m_values[i]);
+  if (m_keyOf >= 0 && rc == SQLITE_OK) {
+    const QVariant &number = m_values[size_t(m_keyOf)];
+    rc = BindValue(m_insert, int(m_values.size()) + 1,
+                   number.isNull() ? QVariant() : QVariant(SubjectNumberKey(number.toString())));
   }
-  return true;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_step(m_insert);
+  if (rc != SQLITE_DONE && error)
+    *error = SqliteError(m_target, sqlite3_db_handle(m_insert));
+  sqlite3_reset(m_insert);
+  sqlite3_clear_bindings(m_insert);
+  return rc == SQLITE_DONE;
 }

@@ -6,13 +6,13 @@
 #include "records/DbSchema.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
 
 class TableReader;
+struct sqlite3_stmt;
 
 // A value read from another file, in the form the field stores: an empty
 // flag, date or number reads as false or 0 (as the program always read it),
@@ -21,6 +21,11 @@ QVariant StoredValue(const FieldDef &field, const QVariant &value);
 
 class RowCopy {
 public:
+  RowCopy() = default;
+  ~RowCopy();
+  RowCopy(const RowCopy &) = delete;
+  RowCopy &operator=(const RowCopy &) = delete;
+
   // fields must be in the source; guarded (later) fields are carried when the
   // source has them and otherwise left empty. Fails with a message naming the
   // missing field or the statement's error.
@@ -39,7 +44,9 @@ public:
 
 private:
   QSqlDatabase m_target;
-  QSqlQuery m_insert;
+  // The statement straight on SQLite: binding through Qt costs several times
+  // the insert itself.
+  sqlite3_stmt *m_insert = nullptr;
   QStringList m_fields;
   std::vector<const FieldDef *> m_defs;
   std::vector<int> m_sourceColumns;

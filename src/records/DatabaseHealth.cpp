@@ -27,8 +27,9 @@ bool runCheck(QSqlDatabase db, const char *pragma, QString *problem) {
     return false;
   }
   QStringList lines;
+  // One row may hold many lines; the user is shown the first few.
   while (q.next())
-    lines << q.value(0).toString();
+    lines << q.value(0).toString().split(u'\n', Qt::SkipEmptyParts);
   if (lines == QStringList{QStringLiteral("ok")})
     return true;
   if (problem)

@@ -195,8 +195,6 @@ bool DatabasePreparation::OpenConnections() {
     report(error.isEmpty() ? kConnectionsFailed : kConnectionsFailed + u'\n' + error);
     return false;
   }
-  if (!db.openNotice().isEmpty())
-    report(db.openNotice());
   m_view.setLightColour(2, Colour::Green);
   return true;
 }
@@ -217,6 +215,10 @@ bool DatabasePreparation::Run() {
     ready = false;
   if (ready && !CheckAndBackUpWorkingDatabase(m_ctx))
     return false;
+  // Told only of a file that passed the check (or was restored): on a damaged
+  // one the check's own message says what matters.
+  if (ready && !m_ctx.database().openNotice().isEmpty())
+    report(m_ctx.database().openNotice());
   if (ready)
     ConvertOldDatabase();
   return ready;

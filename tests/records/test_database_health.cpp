@@ -169,6 +169,8 @@ private slots:
     QVERIFY(!f.run());
     QCOMPARE(f.prompter.questions().size(), 1);
     QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("没有可用的备份")));
+    // The check's findings are cut to a readable few lines.
+    QVERIFY(f.prompter.questions()[0].text.count(u'\n') <= 8);
   }
 
   void readOnlyDataFolderFailsTheCheck() {

@@ -186,12 +186,15 @@ bool CheckDatabaseIntegrity(QSqlDatabase &db, QString *error) {
          QStringLiteral("数据库文件 %1 已损坏：%2").arg(fileText(db.databaseName()), q.lastError().text()));
     return false;
   }
-  const QString r = q.value(0).toString();
-  if (r.compare(u"ok", Qt::CaseInsensitive) != 0) {
-    fail(error, QStringLiteral("数据库文件 %1 已损坏：%2").arg(fileText(db.databaseName()), r));
-    return false;
-  }
-  return true;
+  QStringList lines;
+  do
+    lines << q.value(0).toString().split(u'\n', Qt::SkipEmptyParts);
+  while (q.next());
+  if (lines.size() == 1 && lines[0].compare(u"ok", Qt::CaseInsensitive) == 0)
+    return true;
+  // One row may hold many lines; the user is shown the first few.
+  fail(error, QStringLiteral("数据库文件 %1 已损坏：%2").arg(fileText(db.databaseName()), lines.mid(0, 5).join(u'\n')));
+  return false;
 }
 
 bool CreateDatabaseFile(const QString &path, DatabaseKind kind, QString *error) {

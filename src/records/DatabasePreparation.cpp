@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,13 +107,15 @@ void RemoveConversionFile(const QString &temp) {
     RemoveFileReportingError(temp + QLatin1String(suffix));
 }
 
-// Makes the rename of a file into this folder durable.
-void SyncFolder(const QString &folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+// Flushes a file, or with O_DIRECTORY the names in a folder, to the medium;
+// the error number, or 0.
+int Sync(const QString &path, int flags = 0) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0)
+    return errno;
+  const int e = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return e;
 }
 
 } // namespace
@@ -346,6 +349,14 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
     if (!target.isValid())
       return Outcome::Failed;
     {
+      // The temporary file is thrown away unless the whole conversion
+      // commits, and it is flushed once before it replaces the working
+      // database: a journal on disk and a flush per step buy nothing there.
+      QSqlQuery q(target);
+      for (const char *pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536"})
+        q.exec(QLatin1String(pragma));
+    }
+    {
       QSqlQuery q(target);
       q.setForwardOnly(true);
       if (q.exec(QStringLiteral("SELECT CustNo FROM SoCust")))
@@ -400,6 +411,11 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
       RemoveConversionFile(temp);
     return filled;
   }
+  if (int e = Sync(temp)) {
+    RemoveConversionFile(temp);
+    *error = QStringLiteral("无法写入转换后的数据库：%1").arg(QString::fromLocal8Bit(strerror(e)));
+    return Outcome::Failed;
+  }
   if (m_stopAfter == 3)
     return Outcome::Stopped;
 
@@ -409,7 +425,7 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
   db.close();
   const int renamed = RenameFileReportingError(temp, working);
   if (renamed == 0)
-    SyncFolder(folder);
+    Sync(folder, O_DIRECTORY);
   if (!db.open(folder, error)) {
     *error = kConnectionsFailed + u'\n' + *error;
     return Outcome::Failed;

@@ -136,17 +136,21 @@ ProgressTimeAxis MakeProgressTimeAxis(const SubjectProgress &p, int left, int wi
   return a;
 }
 
-ProgressLayout MakeProgressLayout(QSize area, bool withHeader) {
+ProgressLayout MakeProgressLayout(QSize area, const ProgressSceneOptions &options) {
   const int W = area.width(), H = area.height();
-  const int left = 90, right = W - 20, top = withHeader ? 40 : 10;
+  const int left = 90, right = W - 20, top = options.withHeader ? 40 : 10;
   const int plotH = H - top - 10;
   ProgressLayout l;
-  l.header = QRect(0, 0, W, top);
-  const int e = ChartRound(plotH * 0.2), r = ChartRound(plotH * 0.34), c = ChartRound(plotH * 0.14);
+  l.header = options.withHeader ? QRect(0, 0, W, top) : QRect();
+  // Shares of the height: energy, ratios, E.C.I.; the grid has the rest.
+  const double share[3] = {options.withGrid ? 0.2 : 0.3, options.withGrid ? 0.34 : 0.46,
+                           options.withGrid ? 0.14 : 0.24};
+  const int e = ChartRound(plotH * share[0]), r = ChartRound(plotH * share[1]), c = ChartRound(plotH * share[2]);
   l.energy = QRect(QPoint(left, top), QPoint(right, top + e - 24));
   l.ratios = QRect(QPoint(left, top + e), QPoint(right, top + e + r - 24));
   l.eci = QRect(QPoint(left, top + e + r), QPoint(right, top + e + r + c - 24));
-  l.grid = QRect(QPoint(left, top + e + r + c + 14), QPoint(right, H - 10));
+  if (options.withGrid)
+    l.grid = QRect(QPoint(left, top + e + r + c + 14), QPoint(right, H - 10));
   return l;
 }
 
@@ -226,7 +230,7 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
                              const ProgressSceneOptions &options) {
   ChartScene sc;
   sc.title = QStringLiteral("历次趋势");
-  const ProgressLayout l = MakeProgressLayout(area, options.withHeader);
+  const ProgressLayout l = MakeProgressLayout(area, options);
   const bool male = p.subject.MaleSubject;
   const ProgressTimeAxis axis = MakeProgressTimeAxis(p, l.energy.left() + 8, l.energy.width() - 16);
   const ProgressVisit *selected =
@@ -312,7 +316,7 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
 }
 
 int ProgressVisitAt(const SubjectProgress &p, QSize area, QPoint at, const ProgressSceneOptions &options) {
-  const ProgressLayout l = MakeProgressLayout(area, options.withHeader);
+  const ProgressLayout l = MakeProgressLayout(area, options);
   if (options.withGrid && l.grid.contains(at)) {
     const double cw = gridColumnWidth(p, l.grid);
     return cw > 0 ? std::min(int((at.x() - l.grid.left()) / cw), int(p.visits.size()) - 1) : -1;

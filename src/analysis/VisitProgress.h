@@ -66,18 +66,19 @@ struct ProgressTimeAxis {
 };
 ProgressTimeAxis MakeProgressTimeAxis(const SubjectProgress &p, int left, int width);
 
-// Where the parts of the progress page lie in an area; without the header
-// line the charts start at the top.
-struct ProgressLayout {
-  QRect header, energy, ratios, eci, grid;
-};
-ProgressLayout MakeProgressLayout(QSize area, bool withHeader = true);
-
 struct ProgressSceneOptions {
   bool withHeader = true; // the subject and the counts above the charts
   bool withGrid = true;   // the meridian grades by visit under them
   int selected = -1;      // a visit (index into visits) marked across the charts and the grid
 };
+
+// Where the parts of the progress page lie in an area; without the header
+// the charts start at the top, without the grid they fill the height.
+struct ProgressLayout {
+  QRect header, energy, ratios, eci, grid;
+};
+ProgressLayout MakeProgressLayout(QSize area, const ProgressSceneOptions &options = {});
+
 // The whole page: charts and grade grid.
 ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &model, QSize area,
                              const ProgressSceneOptions &options);

@@ -10,6 +10,7 @@
 #include "base/ui/ReportPrinter.h"
 #include "records/ListsFixture.h"
 #include "records/SubjectList.h"
+#include "records/ui/MeasurementListView.h"
 #include "records/ui/SubjectListWidget.h"
 #include "records/ui/TSoread.h"
 
@@ -36,22 +37,26 @@ double day(int y, int m, int d) {
   return ToDayNumber(QDateTime(QDate(y, m, d), QTime(9, 30)));
 }
 
-// "P'1" with four visits: three dated (the second in high potential), one
-// without a date; "P2" with one visit; "P3" with none.
+// "P'1" with four visits: three dated (the second in high potential, on
+// screen), one without a date; "P2" with one visit; "P3" with none.
 struct Folder : ListsFolder {
   Folder() {
     addSubject(QStringLiteral("P'1"), QStringLiteral("王小明"), ToDayNumber(QDate(1970, 3, 1)));
     addSubject(QStringLiteral("P2"), QStringLiteral("李四"), ToDayNumber(QDate(1985, 8, 8)), false);
     addSubject(QStringLiteral("P3"), QStringLiteral("赵六"));
     store(QStringLiteral("P'1"), day(2026, 3, 1), values(25), false);
-    store(QStringLiteral("P'1"), day(2026, 3, 4), values(35, 3), true);
+    shownKey = store(QStringLiteral("P'1"), day(2026, 3, 4), values(35, 3), true);
     store(QStringLiteral("P'1"), 0, values(40, 5), false);
     store(QStringLiteral("P'1"), day(2026, 6, 1), values(55, 1), false);
     store(QStringLiteral("P2"), day(2026, 5, 5), values(42), false);
     ctx.CurrentSubject.CustNo = QStringLiteral("P'1");
-    ctx.CurrentMeasurement.PointValue = values(55, 1);
-    ctx.CurrentMeasurement.MeasurementDate = day(2026, 6, 1);
+    // On screen: the second visit, as loaded from the records.
+    ctx.CurrentMeasurement.PointValue = values(35, 3);
+    ctx.CurrentMeasurement.MeasurementDate = day(2026, 3, 4);
+    ctx.CurrentMeasurement.HighPotential = true;
+    ctx.CurrentMeasurement.StoredKey = int(shownKey);
   }
+  qint64 shownKey = 0;
   qint64 store(const QString &no, double date, const SlotArray &so, bool high) {
     MeasurementRecord m;
     m.CustNo = no;
@@ -114,9 +119,11 @@ void TestProgressWindow::browserButtonOpensTheProgress() {
   TSoread w(f.ctx);
   QVERIFY(w.progressButton()->isHidden()); // no hook, no button
   QStringList opened;
-  w.setProgressRunner([&](Context &, const QString &no, QWidget *parent) {
+  qint64 openedKey = -1;
+  w.setProgressRunner([&](Context &, const QString &no, qint64 mkey, QWidget *parent) {
     QCOMPARE(parent, &w);
     opened << no;
+    openedKey = mkey;
   });
   QVERIFY(!w.progressButton()->isHidden());
   QCOMPARE(w.progressButton()->text(), QStringLiteral("历次趋势"));
@@ -124,6 +131,7 @@ void TestProgressWindow::browserButtonOpensTheProgress() {
   QVERIFY(w.progressButton()->isEnabled());
   w.progressButton()->click();
   QCOMPARE(opened, QStringList{QStringLiteral("P'1")});
+  QCOMPARE(openedKey, w.measurementList()->currentKey());
   QVERIFY(w.subjectList()->list().locate(QStringLiteral("P3"))); // no measurements
   QVERIFY(!w.progressButton()->isEnabled());
   w.ProgressClick();
@@ -154,9 +162,10 @@ void TestProgressWindow::analysisWindowButtonOpensTheProgress() {
   QVERIFY(button->isEnabled());
   bool seen = false;
   onNextModal(
-      [](ProgressWindow &p) {
+      [&f](ProgressWindow &p) {
         QCOMPARE(p.progress().subject.CustNo, QStringLiteral("P'1"));
         QCOMPARE(p.progress().visits.size(), 4);
+        QCOMPARE(p.progress().visits[p.selectedVisit()].MKEY, f.shownKey); // the measurement analysed
         QCOMPARE(p.windowTitle(), QStringLiteral("历次趋势 - P'1 王小明"));
       },
       &seen);
@@ -230,7 +239,7 @@ void TestProgressWindow::choosingAVisit() {
   // A click on the first point of the charts, where the engine puts it.
   QWidget *chart = w.chart();
   const ProgressSceneOptions o = w.chartOptions();
-  const ProgressLayout l = MakeProgressLayout(chart->size(), o.withHeader);
+  const ProgressLayout l = MakeProgressLayout(chart->size(), o);
   const ProgressTimeAxis axis = MakeProgressTimeAxis(p, l.energy.left() + 8, l.energy.width() - 16);
   QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(ChartRound(axis.x(day(2026, 3, 1))) + 2, l.ratios.center().y()));
   QCOMPARE(w.selectedVisit(), 0);
@@ -299,7 +308,7 @@ void TestProgressWindow::oneVisit() {
   QCOMPARE(w.countLabel()->text(), QStringLiteral("编号: P2   姓名: 李四   共 1 次测量"));
   QCOMPARE(label(w, "VisitMode")->text(), QStringLiteral("标准电位"));
   QVERIFY(!label(w, "VisitIndex1")->text().isEmpty());
-  const ProgressLayout l = MakeProgressLayout(w.chart()->size(), false);
+  const ProgressLayout l = MakeProgressLayout(w.chart()->size(), w.chartOptions());
   QTest::mouseClick(w.chart(), Qt::LeftButton, {}, QPoint(l.energy.center().x(), l.energy.center().y()));
   QCOMPARE(w.selectedVisit(), 0);
   const QImage shot = w.chart()->grab().toImage();

@@ -21,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +39,30 @@ const ButtonDef kButtons[] = {
 };
 
 const QColor kUnanalysed(220, 220, 220);
+
+// The chosen visit's cells keep their grade colour, framed in navy.
+class GradeCellDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyleOptionViewItem o = option;
+    const bool chosen = o.state & QStyle::State_Selected;
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QStyledItemDelegate::paint(painter, o, index);
+    if (!chosen)
+      return;
+    painter->save();
+    painter->setPen(QPen(QColor(0, 0, 128), 2));
+    const QRect r = option.rect.adjusted(1, 0, -1, 0);
+    painter->drawLine(r.topLeft(), r.bottomLeft());
+    painter->drawLine(r.topRight(), r.bottomRight());
+    if (index.row() == 0)
+      painter->drawLine(r.topLeft(), r.topRight());
+    if (index.row() == index.model()->rowCount() - 1)
+      painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
 
 } // namespace
 
@@ -141,11 +166,7 @@ void ProgressWindow::buildUi() {
   m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_grid->horizontalHeader()->setDefaultSectionSize(78);
   m_grid->horizontalHeader()->setHighlightSections(true);
-  // The grade colours stay visible under the chosen column.
-  QPalette pal = m_grid->palette();
-  pal.setColor(QPalette::Highlight, QColor(0, 0, 128, 70));
-  pal.setColor(QPalette::HighlightedText, Qt::black);
-  m_grid->setPalette(pal);
+  m_grid->setItemDelegate(new GradeCellDelegate(m_grid));
   connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int column) {
     if (!m_filling && column >= 0)
       selectVisit(column);
@@ -251,6 +272,15 @@ void ProgressWindow::selectVisit(int index) {
   m_chart->update();
 }
 
+bool ProgressWindow::selectMeasurement(qint64 mkey) {
+  for (int i = 0; i < m_progress.visits.size(); ++i)
+    if (m_progress.visits[i].MKEY == mkey) {
+      selectVisit(i);
+      return true;
+    }
+  return false;
+}
+
 void ProgressWindow::showDetails() {
   const ProgressVisit *v = m_selected >= 0 ? &m_progress.visits[m_selected] : nullptr;
   m_date->setText(!v ? QString() : v->dated() ? ShortDateText(v->SoDate) + u' ' + LongTimeText(v->SoDate)
@@ -294,7 +324,7 @@ void ProgressWindow::SetupClick() {
   m_printer.setup(this);
 }
 
-void OpenProgressWindow(Context &ctx, const QString &custNo, QWidget *parent) {
+void OpenProgressWindow(Context &ctx, const QString &custNo, qint64 mkey, QWidget *parent) {
   SubjectProgress progress;
   QString error;
   if (!LoadSubjectProgress(ctx.database().working(), custNo, ctx.model.MeridianFactor, &progress, &error)) {
@@ -303,6 +333,8 @@ void OpenProgressWindow(Context &ctx, const QString &custNo, QWidget *parent) {
     return;
   }
   ProgressWindow window(ctx, std::move(progress), parent);
+  if (mkey > 0)
+    window.selectMeasurement(mkey);
   window.exec();
 }
 

@@ -33,6 +33,8 @@ public:
   // The visit whose details show (index into progress().visits), -1 none.
   int selectedVisit() const { return m_selected; }
   void selectVisit(int index);
+  // Chooses the visit of a stored measurement; false when it is not listed.
+  bool selectMeasurement(qint64 mkey);
   // The chart's options as painted now (for hit tests and tests).
   ProgressSceneOptions chartOptions() const;
 
@@ -62,7 +64,8 @@ private:
 };
 
 // Loads the subject numbered custNo with all its measurements and opens the
-// window over parent; a subject that cannot be read is told, nothing opens.
-void OpenProgressWindow(Context &ctx, const QString &custNo, QWidget *parent);
+// window over parent with the measurement mkey chosen (else the latest); a
+// subject that cannot be read is told, nothing opens.
+void OpenProgressWindow(Context &ctx, const QString &custNo, qint64 mkey, QWidget *parent);
 // Gives the record browser its "历次趋势" (the browser lives below this layer).
 void UseProgressWindow(TSoread &browser);

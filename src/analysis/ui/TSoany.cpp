@@ -1105,7 +1105,9 @@ void TSoany::DBAdvGrid1SelectionChanged(int row) {
 void TSoany::ProgressClick() {
   if (m_session.history().isEmpty())
     return;
-  OpenProgressWindow(m_ctx, m_ctx.CurrentSubject.CustNo, this);
+  const QList<HistoryRow> &rows = m_session.history();
+  const qint64 shown = m_historyRow >= 0 && m_historyRow < rows.size() ? rows.at(m_historyRow).record.MKEY : 0;
+  OpenProgressWindow(m_ctx, m_ctx.CurrentSubject.CustNo, shown, this);
 }
 
 // --- pages ---------------------------------------------------------------------------

@@ -265,7 +265,7 @@ void TSoread::ProgressClick() {
   const std::optional<SubjectRecord> r = m_subjects->list().currentRecord();
   if (!m_runProgress || !r || m_measures->query().rowCount() == 0)
     return;
-  m_runProgress(m_ctx, r->CustNo, this);
+  m_runProgress(m_ctx, r->CustNo, m_measures->currentRowIndex() >= 0 ? m_measures->currentKey() : 0, this);
 }
 
 void TSoread::subjectChanged(int) {

@@ -48,8 +48,9 @@ public:
   void setManualEntryRunner(ManualEntryRunner runner) { m_runManualEntry = std::move(runner); }
   // How a subject's progress across visits is opened ("历次趋势" beside the
   // measurement list); the window lives above this layer: the program
-  // installs it (analysis/ui/ProgressWindow.h). Without one the button hides.
-  using ProgressRunner = std::function<void(Context &, const QString &custNo, QWidget *parent)>;
+  // installs it (analysis/ui/ProgressWindow.h) and shows the measurement
+  // chosen in the list (mkey, 0 none) first. Without one the button hides.
+  using ProgressRunner = std::function<void(Context &, const QString &custNo, qint64 mkey, QWidget *parent)>;
   void setProgressRunner(ProgressRunner runner);
 
   QToolButton *toolButton(int k) const { return m_buttons.at(size_t(k)); }

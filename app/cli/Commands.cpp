@@ -49,11 +49,8 @@ static const CliCommand kCommands[] = {
      "\n"
      "Enciphers or deciphers TEXT (or each line of standard input) with key number N (1 to 7).\n"},
     {"backup", "a checked copy of the working database in backups/: [--data-dir DIR]", BackupCommand},
-    {"instrument", "connect the instrument, print its identity: [--simulate] [--counter] [--json]", InstrumentCommand},
-    {"settings", "show the settings file's 78 values: settings show [--data-dir DIR]", RunSettingsCommand},
     {"export", "write SoTran.mdb: --to DIR [--programmes] [--subjects] [--data-dir DIR]", ExportCommand},
     {"import", "read SoTran.mdb: --from DIR [--programmes] [--subjects] (--append|--replace)", ImportCommand},
-    {"cipher", "key-string cipher: cipher encode|decode --key N [TEXT]", RunCipherCommand},
     {"chart", "paint an analysis chart as a PNG: --kind KIND (--values ... --sex M|F | --mkey N) --png FILE",
      ChartCommand, true},
     {"history", "a subject's measurements over time: --custno N (--csv|--json|--png|--pdf FILE)", HistoryCommand, true},

@@ -47,6 +47,8 @@ private slots:
     for (auto it = line.globalMatch(list.out); it.hasNext();)
       names << it.next().captured(1);
     QVERIFY(names.contains(QStringLiteral("db-check")));
+    // Each command listed once (merged command tables have doubled entries before).
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
     for (const QString &name : names) {
       for (const QString &flag : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Result r = run(kCli, {name, flag}, home.path());

@@ -138,14 +138,7 @@ void TSoCmp::buildUi() {
   barLayout->setContentsMargins(4, 2, 4, 2);
   barLayout->setSpacing(2);
   auto button = [&](int k, const QString &text, const QString &hint, const QIcon &icon) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QStringLiteral("ToolButton%1").arg(k));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(icon);
-    b->setIconSize(QSize(40, 40));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, QStringLiteral("ToolButton%1").arg(k), text, hint, icon, QSize(40, 40));
     b->setMinimumWidth(76);
     barLayout->addWidget(b);
     return b;

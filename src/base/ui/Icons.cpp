@@ -1,6 +1,7 @@
 #include "base/ui/Icons.h"
 
 #include <QPainter>
+#include <QToolButton>
 #include <QPainterPath>
 #include <QtMath>
 
@@ -647,4 +648,17 @@ QIcon SexIcon(bool male) {
     p.drawLine(QPointF(11, 25), QPointF(21, 25));
   }
   return QIcon(pm);
+}
+
+QToolButton *NewToolButton(QWidget *bar, const QString &objectName, const QString &text, const QString &hint,
+                           const QIcon &icon, QSize iconSize) {
+  auto *b = new QToolButton(bar);
+  b->setObjectName(objectName);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setIcon(icon);
+  b->setIconSize(iconSize);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setAutoRaise(true);
+  return b;
 }

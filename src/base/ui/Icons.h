@@ -39,6 +39,13 @@ enum class ToolGlyph {
 QPixmap ToolPixmap(ToolGlyph glyph, int size = 64, int number = 0);
 QIcon ToolIcon(ToolGlyph glyph, int number = 0);
 
+class QToolButton;
+class QWidget;
+// A window's tool-bar button: caption under the icon, flat until hovered, the
+// caption as its accessible name. Placement is the caller's.
+QToolButton *NewToolButton(QWidget *bar, const QString &objectName, const QString &text, const QString &hint,
+                           const QIcon &icon, QSize iconSize = QSize(32, 32));
+
 QIcon MainToolIcon(int button);    // tool buttons 1..12 of the main window
 QIcon MeasureToolIcon(int button); // the nine tool buttons of the measurement window, 1..9
 QIcon TrayIcon(int image);         // 14 connected, 15 not connected

@@ -161,13 +161,8 @@ void TSoDgcF::buildUi() {
   bar->setObjectName(QStringLiteral("ToolBar1"));
   bar->setGeometry(0, 0, 800, 86);
   for (int k = 1; k <= 4; ++k) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QStringLiteral("ToolButton%1").arg(k));
-    b->setText(QString::fromUtf8(kButtons[k].caption));
-    b->setToolTip(QString::fromUtf8(kButtons[k].hint));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(55, 52));
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, QStringLiteral("ToolButton%1").arg(k), QString::fromUtf8(kButtons[k].caption),
+                            QString::fromUtf8(kButtons[k].hint), QIcon(), QSize(55, 52));
     b->setGeometry(6 + (k - 1) * 82 + (k == ExitButton ? 24 : 0), 2, 80, 82);
     m_buttons[k] = b;
   }

@@ -175,14 +175,8 @@ QWidget *TSodec::buildToolBar() {
   bar->setGeometry(0, 0, 992, 86);
   bar->setAutoFillBackground(true);
   for (int k = 1; k <= 9; ++k) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QStringLiteral("ToolButton%1").arg(k));
-    b->setText(QString::fromUtf8(kButtons[k].caption));
-    b->setToolTip(QString::fromUtf8(kButtons[k].hint));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(MeasureToolIcon(k));
-    b->setIconSize(QSize(55, 52));
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, QStringLiteral("ToolButton%1").arg(k), QString::fromUtf8(kButtons[k].caption),
+                            QString::fromUtf8(kButtons[k].hint), MeasureToolIcon(k), QSize(55, 52));
     b->setGeometry(6 + (k - 1) * 82 + (k >= 9 ? 24 : 0), 2, 80, 82);
     m_buttons[k] = b;
   }

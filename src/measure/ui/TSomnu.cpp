@@ -98,14 +98,7 @@ void TSomnu::buildUi() {
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 2, 4, 2);
   auto button = [&](const char *name, const QString &text, const QString &hint, ToolGlyph glyph) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(ToolIcon(glyph));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, QLatin1String(name), text, hint, ToolIcon(glyph));
     b->setMinimumWidth(80);
     barLayout->addWidget(b);
     return b;

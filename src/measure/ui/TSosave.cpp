@@ -6,6 +6,7 @@
 #include "records/ui/TSoREdit.h"
 #include "base/Context.h"
 #include "base/DayNumber.h"
+#include "base/ui/Icons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,14 +88,7 @@ void TSosave::buildUi() {
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 2, 4, 2);
   auto button = [&](const QString &name, const QString &text, const QString &hint, int icon) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(toolIcon(icon));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, name, text, hint, toolIcon(icon));
     b->setMinimumWidth(90);
     barLayout->addWidget(b);
     return b;

@@ -103,14 +103,7 @@ void TSoFile::buildUi() {
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 2, 4, 2);
   auto button = [&](const QString &name, const QString &caption, const QString &hint, ToolGlyph glyph) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setIcon(ToolIcon(glyph));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(32, 32));
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, name, caption, hint, ToolIcon(glyph));
     b->setMinimumWidth(80);
     barLayout->addWidget(b);
     return b;

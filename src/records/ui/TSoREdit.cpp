@@ -6,6 +6,7 @@
 #include "base/Context.h"
 #include "base/Clock.h"
 #include "base/DayNumber.h"
+#include "base/ui/Icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -74,20 +75,11 @@ void TSoREdit::buildUi() {
   bar->setAutoFillBackground(true);
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 2, 4, 2);
-  m_save = new QToolButton(bar);
-  m_save->setObjectName(QStringLiteral("ToolButton1"));
-  m_save->setText(QStringLiteral("储  存"));
-  m_save->setToolTip(QStringLiteral("储存受测者资料"));
-  m_save->setIcon(drawnIcon(true));
-  m_exit = new QToolButton(bar);
-  m_exit->setObjectName(QStringLiteral("ToolButton2"));
-  m_exit->setText(QStringLiteral("    离  开    "));
-  m_exit->setToolTip(QStringLiteral("离开资料储存系统"));
-  m_exit->setIcon(drawnIcon(false));
+  m_save = NewToolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("储  存"),
+                         QStringLiteral("储存受测者资料"), drawnIcon(true));
+  m_exit = NewToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("    离  开    "),
+                         QStringLiteral("离开资料储存系统"), drawnIcon(false));
   for (QToolButton *b : {m_save, m_exit}) {
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(32, 32));
-    b->setAutoRaise(true);
     b->setMinimumWidth(80);
     barLayout->addWidget(b);
   }

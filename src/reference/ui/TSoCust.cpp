@@ -65,14 +65,7 @@ void TSoCust::buildUi() {
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 2, 4, 2);
   auto toolButton = [&](const QString &name, const QString &text, const QString &hint, ToolGlyph glyph) {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(ToolIcon(glyph));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, name, text, hint, ToolIcon(glyph));
     b->setMinimumWidth(90);
     barLayout->addWidget(b);
     return b;

@@ -331,7 +331,12 @@ bool TSomnu::eventFilter(QObject *watched, QEvent *event) {
       case Qt::Key_Up:
       case Qt::Key_Down:
       case Qt::Key_Left:
-      case Qt::Key_Right: checkCell(m_grid->currentRow(), m_grid->currentColumn()); break;
+      case Qt::Key_Right:
+        // The text being typed first: checking the cell's former text would
+        // put it back into the editor.
+        commitEditor();
+        checkCell(m_grid->currentRow(), m_grid->currentColumn());
+        break;
       default:
         // Other characters are ignored, so they do not even open the editor.
         if (!key->text().isEmpty() && key->text().front().isPrint() && !IsEntryCharacter(key->text().front()))

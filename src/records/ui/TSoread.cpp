@@ -1,6 +1,7 @@
 #include "records/ui/TSoread.h"
 
 #include "base/Context.h"
+#include "base/ui/HiddenWhile.h"
 #include "base/ui/Icons.h"
 #include "records/Database.h"
 #include "records/ListColumnModel.h"
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -377,13 +377,8 @@ void TSoread::runManualEntry(int mode) {
   const qint64 key = mode == 1 ? m_measures->currentKey() : 0;
   if (mode == 1 && key <= 0)
     return;
-  // Hidden through its native window: hiding the dialog would end its modal loop.
-  QWindow *native = windowHandle();
-  if (native)
-    native->hide();
-  const qint64 stored = m_runManualEntry(m_ctx, mode, key, no, this);
-  if (native)
-    native->show();
+  qint64 stored = 0;
+  RunWhileHidden(this, [&] { stored = m_runManualEntry(m_ctx, mode, key, no, this); });
   presoaFollows(no);
   // The same subject, its PRESOA shown anew, and the measurement just
   // stored (or the one that was selected) selected.

@@ -404,15 +404,20 @@ void TSoread::ChangeMeasurementClick() {
 void TSoread::DeleteMeasurementClick() {
   m_ctx.sound(1);
   const QString no = m_subjects->list().currentCustNo();
+  qint64 keep = m_measures->currentKey(); // selected again unless it went
   if (!m_subjectActive && m_measures->query().rowCount() > 0 && m_measures->currentRowIndex() >= 0 &&
       m_ctx.ShowMessageBox(2, QStringLiteral("确定要删除这笔经络能量数据吗?"))) {
     QString error;
-    if (!DeleteMeasurement(m_ctx.database().working(), m_measures->currentKey(), &error))
+    if (DeleteMeasurement(m_ctx.database().working(), keep, &error))
+      keep = 0;
+    else
       reportError(error);
   }
   // Whatever the answer, PRESOA is the subject's latest measurement.
   presoaFollows(no);
   m_subjects->list().reopen(no);
+  if (keep > 0)
+    openMeasurements(keep);
   showCounts();
   m_measures->setFocus();
   EnterMeasurementList();

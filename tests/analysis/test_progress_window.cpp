@@ -241,6 +241,10 @@ void TestProgressWindow::choosingAVisit() {
              QStringLiteral("%1   (等级 %2)").arg(FormatIndexValue(r, i).trimmed()).arg(r.IndexGrade[std::size_t(i)]));
   QCOMPARE(label(w, "VisitEci")->text(), FormatBalance(r.MeridianBalance).trimmed());
   QVERIFY(label(w, "VisitState")->isHidden());
+  // The charts' tool tip says the same.
+  const QStringList tip = w.visitSummary(1).split(u'\n');
+  QCOMPARE(tip.size(), 7);
+  QCOMPARE(tip[1], IndexCaption(1) + u' ' + FormatIndexValue(r, 1).trimmed());
 
   g->setCurrentCell(0, 2); // unfinished: no indices
   QCOMPARE(w.selectedVisit(), 2);
@@ -301,7 +305,10 @@ void TestProgressWindow::printingOnePage() {
   const QByteArray bytes = file.readAll();
   QVERIFY(bytes.startsWith("%PDF"));
   QCOMPARE(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 1);
-  QVERIFY(w.reportPrinter().printer().pageLayout().orientation() == QPageLayout::Landscape);
+  QVERIFY(bytes.contains("/MediaBox [0 0 841.89") || bytes.contains("/MediaBox [0 0 842")); // A4 across
+  // The printer keeps its own set-up for the other reports.
+  QCOMPARE(w.reportPrinter().printer().pageLayout().orientation(), QPageLayout::Portrait);
+  QCOMPARE(w.reportPrinter().printer().resolution(), QPrinter(QPrinter::HighResolution).resolution());
 
   const QString saved = out.path() + QStringLiteral("/saved.pdf");
   w.reportPrinter().hasPrinter = [] { return false; };

@@ -152,6 +152,16 @@ void TestProgressWindow::browserButtonOpensTheProgress() {
       &seen);
   w.progressButton()->click();
   QVERIFY(seen);
+
+  // A subject gone meanwhile: told, nothing opens.
+  f.prompter.clear();
+  seen = false;
+  onNextModal([](ProgressWindow &) {}, &seen);
+  OpenProgressWindow(f.ctx, QStringLiteral("GONE"), 0, &w);
+  QCoreApplication::processEvents();
+  QVERIFY(!seen);
+  QCOMPARE(f.prompter.questions().size(), 1);
+  QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("GONE")));
 }
 
 // The analysis window's button beside its history opens the subject on screen.
@@ -279,7 +289,8 @@ void TestProgressWindow::choosingAVisit() {
 }
 
 // "打  印" prints the page once on the chosen printer (here a PDF file), as a
-// landscape sheet, with the progress box's job; without a printer a PDF.
+// landscape sheet, with the progress box's job, which can stop it; without a
+// printer a PDF.
 void TestProgressWindow::printingOnePage() {
   Folder f;
   ProgressWindow w(f.ctx, f.load(QStringLiteral("P'1")));
@@ -309,6 +320,13 @@ void TestProgressWindow::printingOnePage() {
   // The printer keeps its own set-up for the other reports.
   QCOMPARE(w.reportPrinter().printer().pageLayout().orientation(), QPageLayout::Portrait);
   QCOMPARE(w.reportPrinter().printer().resolution(), QPrinter(QPrinter::HighResolution).resolution());
+
+  // "打印中断" while it prints: nothing is printed.
+  auto abortOnStart = connect(&f.ctx.printJob, &PrintJob::started, this, [&] { f.ctx.printJob.abort(); });
+  w.toolButton(ProgressWindow::PrintButton)->click();
+  disconnect(abortOnStart);
+  QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::Aborted);
+  QCOMPARE(finished, 2);
 
   const QString saved = out.path() + QStringLiteral("/saved.pdf");
   w.reportPrinter().hasPrinter = [] { return false; };

@@ -1,3 +1,4 @@
+#include "analysis/ui/ProgressWindow.h"
 #include "analysis/ui/TSoany.h"
 #include "link/DemoOperator.h"
 #include "link/HidapiController.h"
@@ -109,6 +110,7 @@ int main(int argc, char **argv) {
     measure->setWindowFactory(TSodec::Records, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
       auto browser = std::make_unique<TSoread>(c2, p);
       UseManualEntry(*browser);
+      UseProgressWindow(*browser);
       return browser;
     });
     measure->setWindowFactory(TSodec::ManualEntry, [](Context &c2, QWidget *p) -> std::unique_ptr<QDialog> {
@@ -119,6 +121,7 @@ int main(int argc, char **argv) {
   window.setWindowFactory(TSoForm::Records, [](AppContext &c, QWidget *parent) -> std::unique_ptr<QDialog> {
     auto browser = std::make_unique<TSoread>(c, parent);
     UseManualEntry(*browser);
+    UseProgressWindow(*browser);
     return browser;
   });
   prompter.setParent(&window);

@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,14 +39,6 @@ bool writeFile(const QString &path, const QByteArray &data, QString *error) {
     return false;
   }
   return true;
-}
-
-void paintPage(QPainter &painter, const SubjectProgress &p, const MeridianModel &model, QSize size) {
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  QFont font = QGuiApplication::font();
-  font.setPointSizeF(8);
-  painter.setFont(font);
-  PaintChartScene(painter, MakeProgressScene(p, model, size));
 }
 
 } // namespace
@@ -133,7 +124,7 @@ int HistoryCommand(const QStringList &args) {
     image.fill(Qt::white);
     {
       QPainter painter(&image);
-      paintPage(painter, progress, model, size);
+      PaintProgressPage(painter, progress, model, size);
     }
     ok = image.save(png, "PNG");
     error = QStringLiteral("cannot write the picture");
@@ -145,11 +136,11 @@ int HistoryCommand(const QStringList &args) {
     writer.setResolution(96);
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    writer.setTitle(QStringLiteral("历次趋势 %1").arg(progress.subject.CustNo));
+    writer.setTitle(ProgressReportTitle(progress));
     QPainter painter;
     ok = painter.begin(&writer);
     if (ok) {
-      paintPage(painter, progress, model, QSize(writer.width(), writer.height()));
+      PaintProgressPage(painter, progress, model, QSize(writer.width(), writer.height()));
       ok = painter.end();
     }
     error = QStringLiteral("cannot write the PDF");

@@ -1,14 +1,19 @@
 #include "analysis/VisitProgress.h"
 
 #include "analysis/Analysis.h"
+#include "analysis/IndexGrading.h"
 #include "base/DayNumber.h"
 #include "base/Format.h"
 #include "base/MeridianModel.h"
+#include "base/PrintJob.h"
 #include "records/RecordStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +25,15 @@ int SubjectProgress::undatedCount() const {
 
 int SubjectProgress::unfinishedCount() const {
   return int(std::count_if(visits.begin(), visits.end(), [](const ProgressVisit &v) { return !v.analysed; }));
+}
+
+QString ProgressCountText(const SubjectProgress &p) {
+  QString text = QStringLiteral("共 %1 次测量").arg(p.visits.size());
+  if (const int undated = p.undatedCount())
+    text += QStringLiteral("   %1 次没有日期,未画入图中").arg(undated);
+  if (const int unfinished = p.unfinishedCount())
+    text += QStringLiteral("   %1 次未完成,无法分析").arg(unfinished);
+  return text;
 }
 
 SubjectProgress MakeSubjectProgress(const Subject &subject, const QList<MeasurementRecord> &records,
@@ -122,17 +136,21 @@ ProgressTimeAxis MakeProgressTimeAxis(const SubjectProgress &p, int left, int wi
   return a;
 }
 
-ProgressLayout MakeProgressLayout(QSize area) {
+ProgressLayout MakeProgressLayout(QSize area, const ProgressSceneOptions &options) {
   const int W = area.width(), H = area.height();
-  const int left = 90, right = W - 20, top = 40;
+  const int left = 90, right = W - 20, top = options.withHeader ? 40 : 10;
   const int plotH = H - top - 10;
   ProgressLayout l;
-  l.header = QRect(0, 0, W, top);
-  const int e = ChartRound(plotH * 0.2), r = ChartRound(plotH * 0.34), c = ChartRound(plotH * 0.14);
+  l.header = options.withHeader ? QRect(0, 0, W, top) : QRect();
+  // Shares of the height: energy, ratios, E.C.I.; the grid has the rest.
+  const double share[3] = {options.withGrid ? 0.2 : 0.3, options.withGrid ? 0.34 : 0.46,
+                           options.withGrid ? 0.14 : 0.24};
+  const int e = ChartRound(plotH * share[0]), r = ChartRound(plotH * share[1]), c = ChartRound(plotH * share[2]);
   l.energy = QRect(QPoint(left, top), QPoint(right, top + e - 24));
   l.ratios = QRect(QPoint(left, top + e), QPoint(right, top + e + r - 24));
   l.eci = QRect(QPoint(left, top + e + r), QPoint(right, top + e + r + c - 24));
-  l.grid = QRect(QPoint(left, top + e + r + c + 14), QPoint(right, H - 10));
+  if (options.withGrid)
+    l.grid = QRect(QPoint(left, top + e + r + c + 14), QPoint(right, H - 10));
   return l;
 }
 
@@ -141,21 +159,13 @@ namespace {
 const QColor kRatioColours[6] = {{}, {}, {0, 0, 200}, {0, 140, 0}, {180, 0, 160}, {200, 100, 0}};
 const char *const kRatioNames[6] = {"", "", "上/下", "左/右", "阴/阳", "高/低"};
 
-double indexValue(const AnalysisResult &r, int index) {
-  switch (index) {
-  case kIndexBodyEnergy:
-    return r.BodyEnergy;
-  case kIndexUpperLower:
-    return r.UpperMean / r.LowerMean;
-  case kIndexLeftRight:
-    return r.LeftMean / r.RightMean;
-  case kIndexYinYang:
-    return r.YinMean / r.YangMean;
-  case kIndexHighLow:
-    return r.MaxGroupMean / r.MinGroupMean;
-  default:
-    return 0;
-  }
+const QColor kChartMark{255, 225, 120, 150}; // the chosen visit
+
+bool drawn(const ProgressVisit &v) { return v.dated() && v.analysed; }
+
+// The grid's columns: one a visit, across the grid's width.
+double gridColumnWidth(const SubjectProgress &p, const QRect &grid) {
+  return p.visits.isEmpty() ? 0 : double(grid.width()) / double(p.visits.size());
 }
 
 // One series over the time axis in a box, with its normal band shaded and its
@@ -163,7 +173,7 @@ double indexValue(const AnalysisResult &r, int index) {
 void drawSeries(ChartScene &sc, const SubjectProgress &p, const ProgressTimeAxis &axis, const QRect &box,
                 double low, double high, const ValueBand &band, const QColor &colour, const QString &label,
                 const char *format, const std::function<double(const ProgressVisit &)> &value,
-                const std::function<QColor(const ProgressVisit &)> &pointColour) {
+                const std::function<QColor(const ProgressVisit &)> &pointColour, int markX) {
   const auto y = [&](double v) {
     const double t = (std::clamp(v, low, high) - low) / (high - low);
     return ChartRound(box.bottom() - t * box.height());
@@ -174,6 +184,8 @@ void drawSeries(ChartScene &sc, const SubjectProgress &p, const ProgressTimeAxis
     shade.setAlpha(40);
     sc.rect(box.left() + 1, y(band.high), box.right() - 1, y(band.low), {shade, 1, Qt::NoPen}, shade);
   }
+  if (markX >= 0)
+    sc.rect(markX - 5, box.top() + 1, markX + 5, box.bottom() - 1, {kChartMark, 1, Qt::NoPen}, kChartMark);
   for (double v : {low, (low + high) / 2, high}) {
     sc.line(box.left() - 4, y(v), box.left(), y(v), {Qt::black, 1});
     // The end labels stay inside the box's height so stacked boxes keep apart.
@@ -209,19 +221,28 @@ void drawSeries(ChartScene &sc, const SubjectProgress &p, const ProgressTimeAxis
 } // namespace
 
 ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &model, QSize area, bool withGrid) {
+  ProgressSceneOptions options;
+  options.withGrid = withGrid;
+  return MakeProgressScene(p, model, area, options);
+}
+
+ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &model, QSize area,
+                             const ProgressSceneOptions &options) {
   ChartScene sc;
   sc.title = QStringLiteral("历次趋势");
-  const ProgressLayout l = MakeProgressLayout(area);
+  const ProgressLayout l = MakeProgressLayout(area, options);
   const bool male = p.subject.MaleSubject;
   const ProgressTimeAxis axis = MakeProgressTimeAxis(p, l.energy.left() + 8, l.energy.width() - 16);
+  const ProgressVisit *selected =
+      options.selected >= 0 && options.selected < p.visits.size() ? &p.visits[options.selected] : nullptr;
 
-  QString head = QStringLiteral("历次趋势   编号: %1   姓名: %2   共 %3 次测量").arg(p.subject.CustNo, p.subject.Name)
-                     .arg(p.visits.size());
-  if (const int undated = p.undatedCount())
-    head += QStringLiteral("   %1 次没有日期,未画入图中").arg(undated);
-  if (const int unfinished = p.unfinishedCount())
-    head += QStringLiteral("   %1 次未完成,无法分析").arg(unfinished);
-  sc.text(10, 10, head, kChartNavy, 0, ChartFont{10, true});
+  if (options.withHeader)
+    sc.text(10, 10,
+            QStringLiteral("历次趋势   编号: %1   姓名: %2   ").arg(p.subject.CustNo, p.subject.Name) +
+                ProgressCountText(p),
+            kChartNavy, 0, ChartFont{10, true});
+  // The chosen visit: a band behind its points in every chart.
+  const int markX = selected && drawn(*selected) ? ChartRound(axis.x(selected->SoDate)) : -1;
 
   // Body energy, graded by the colours of the grades.
   double top = 100;
@@ -230,7 +251,7 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
       top = std::max(top, std::ceil(v.result.BodyEnergy / 20) * 20);
   drawSeries(sc, p, axis, l.energy, 0, top, IndexNormalBand(kIndexBodyEnergy, male), kChartGreen,
              QStringLiteral("身体能量"), "%3.0f", [](const ProgressVisit &v) { return v.result.BodyEnergy; },
-             [&](const ProgressVisit &v) { return GradeColour(model, v.result.IndexGrade[kIndexBodyEnergy]); });
+             [&](const ProgressVisit &v) { return GradeColour(model, v.result.IndexGrade[kIndexBodyEnergy]); }, markX);
 
   // The four ratios, each in a strip of its own with its band.
   const int strip = l.ratios.height() / 4;
@@ -240,8 +261,9 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
     const double low = index == kIndexHighLow ? 1.0 : 0.5, high = index == kIndexHighLow ? 3.0 : 1.5;
     drawSeries(sc, p, axis, box, low, high, IndexNormalBand(index, male), kRatioColours[index],
                QString::fromUtf8(kRatioNames[index]), "%3.1f",
-               [index](const ProgressVisit &v) { return indexValue(v.result, index); },
-               [&, index](const ProgressVisit &v) { return GradeColour(model, v.result.IndexGrade[std::size_t(index)]); });
+               [index](const ProgressVisit &v) { return IndexValue(v.result, index); },
+               [&, index](const ProgressVisit &v) { return GradeColour(model, v.result.IndexGrade[std::size_t(index)]); },
+               markX);
   }
 
   // The E.C.I. score (mean of the point balance scores), 1.0 to 10.0, good from 8.
@@ -250,7 +272,8 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
              [&](const ProgressVisit &v) {
                const double s = v.result.MeridianBalance;
                return s >= 8 ? model.GradeColourNormal : s >= 7 ? model.GradeColourMild : model.GradeColourStrong;
-             });
+             },
+             markX);
 
   // Dates under the E.C.I. chart.
   for (double t : axis.ticks()) {
@@ -259,11 +282,11 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
     sc.text(x, l.eci.bottom() + 5, DateFromDayNumber(t).toString(QStringLiteral("yyyy-MM-dd")), Qt::black, -0.5);
   }
 
-  if (!withGrid || p.visits.isEmpty())
+  if (!options.withGrid || p.visits.isEmpty())
     return sc;
   // The meridian grades by visit, in measuring order.
   const int rows = 12, n = int(p.visits.size());
-  const double cw = double(l.grid.width()) / n, rh = double(l.grid.height()) / rows;
+  const double cw = gridColumnWidth(p, l.grid), rh = double(l.grid.height()) / rows;
   for (int i = 1; i <= rows; ++i) {
     const int m = model.MeasuringOrder[std::size_t(i)];
     const int y1 = l.grid.top() + ChartRound(rh * (i - 1)), y2 = l.grid.top() + ChartRound(rh * i);
@@ -284,7 +307,69 @@ ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &mode
               p.visits[c].dated() ? DateFromDayNumber(p.visits[c].SoDate).toString(QStringLiteral("yyyy-MM-dd"))
                                   : QStringLiteral("无日期"),
               kChartNavy, -0.5);
+  if (selected) {
+    const int c = options.selected;
+    sc.rect(l.grid.left() + ChartRound(cw * c), l.grid.top(), l.grid.left() + ChartRound(cw * (c + 1)),
+            l.grid.bottom(), {kChartNavy, 2});
+  }
   return sc;
+}
+
+int ProgressVisitAt(const SubjectProgress &p, QSize area, QPoint at, const ProgressSceneOptions &options) {
+  const ProgressLayout l = MakeProgressLayout(area, options);
+  if (options.withGrid && l.grid.contains(at)) {
+    const double cw = gridColumnWidth(p, l.grid);
+    return cw > 0 ? std::min(int((at.x() - l.grid.left()) / cw), int(p.visits.size()) - 1) : -1;
+  }
+  // Over the charts and their date ticks, within reach of a point.
+  if (at.y() < l.energy.top() || at.y() > l.eci.bottom() + 20 || at.x() < l.energy.left() - 8 ||
+      at.x() > l.energy.right() + 8)
+    return -1;
+  const ProgressTimeAxis axis = MakeProgressTimeAxis(p, l.energy.left() + 8, l.energy.width() - 16);
+  int best = -1;
+  double bestDistance = 8;
+  for (int i = 0; i < p.visits.size(); ++i) {
+    if (!drawn(p.visits[i]))
+      continue;
+    const double d = std::abs(axis.x(p.visits[i].SoDate) - at.x());
+    if (d <= bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void PaintProgressPage(QPainter &painter, const SubjectProgress &p, const MeridianModel &model, QSize area) {
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  QFont font = QGuiApplication::font();
+  font.setPointSizeF(8);
+  painter.setFont(font);
+  PaintChartScene(painter, MakeProgressScene(p, model, area));
+}
+
+QString ProgressReportTitle(const SubjectProgress &p) {
+  return QStringLiteral("历次趋势 %1").arg(p.subject.CustNo);
+}
+
+bool RunProgressReport(PrintJob &job, QPagedPaintDevice &device, const SubjectProgress &p, const MeridianModel &model,
+                       const std::function<void()> &pump, std::function<void()> abortHandler) {
+  QPainter painter;
+  if (!painter.begin(&device))
+    return false;
+  job.start(ProgressReportTitle(p), std::move(abortHandler));
+  if (pump)
+    pump();
+  if (!job.isAborted()) {
+    PaintProgressPage(painter, p, model, QSize(device.width(), device.height()));
+    if (pump)
+      pump();
+  }
+  const bool aborted = job.isAborted();
+  job.finish();
+  if (!aborted)
+    painter.end();
+  return true;
 }
 
 namespace {
@@ -326,7 +411,7 @@ QByteArray ProgressCsv(const SubjectProgress &p, const MeridianModel &model) {
     for (int k = 1; k <= 24; ++k)
       row << number(v.values[std::size_t(k)], 1);
     for (int i = 1; i <= 5; ++i)
-      row << (v.analysed ? number(indexValue(v.result, i), i == 1 ? 1 : 2) : QString());
+      row << (v.analysed ? number(IndexValue(v.result, i), i == 1 ? 1 : 2) : QString());
     for (int i = 1; i <= 5; ++i)
       row << (v.analysed ? QString::number(v.result.IndexGrade[std::size_t(i)]) : QString());
     row << (v.analysed ? number(v.result.OverallBalance, 1) : QString())
@@ -352,7 +437,7 @@ QByteArray ProgressJson(const SubjectProgress &p, const MeridianModel &model) {
     o.insert(QStringLiteral("analysed"), v.analysed);
     if (v.analysed) {
       for (int i = 1; i <= 5; ++i)
-        o.insert(QString::fromLatin1(kIndexKeys[i]), indexValue(v.result, i));
+        o.insert(QString::fromLatin1(kIndexKeys[i]), IndexValue(v.result, i));
       QJsonArray grades, meridians;
       for (int i = 1; i <= 5; ++i)
         grades.append(v.result.IndexGrade[std::size_t(i)]);

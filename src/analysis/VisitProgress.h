@@ -12,7 +12,11 @@
 #include <QSize>
 #include <QSqlDatabase>
 #include <QVector>
+#include <functional>
 
+class PrintJob;
+class QPagedPaintDevice;
+class QPainter;
 struct MeasurementRecord;
 
 struct ProgressVisit {
@@ -31,6 +35,10 @@ struct SubjectProgress {
   int undatedCount() const;
   int unfinishedCount() const; // visits that cannot be analysed
 };
+
+// "共 N 次测量", with how many visits have no date (not drawn) and how many
+// cannot be analysed.
+QString ProgressCountText(const SubjectProgress &p);
 
 // Analyses each record with the subject's sex and birth date.
 SubjectProgress MakeSubjectProgress(const Subject &subject, const QList<MeasurementRecord> &records,
@@ -58,14 +66,37 @@ struct ProgressTimeAxis {
 };
 ProgressTimeAxis MakeProgressTimeAxis(const SubjectProgress &p, int left, int width);
 
-// Where the parts of the progress page lie in an area.
+struct ProgressSceneOptions {
+  bool withHeader = true; // the subject and the counts above the charts
+  bool withGrid = true;   // the meridian grades by visit under them
+  int selected = -1;      // a visit (index into visits) marked across the charts and the grid
+};
+
+// Where the parts of the progress page lie in an area; without the header
+// the charts start at the top, without the grid they fill the height.
 struct ProgressLayout {
   QRect header, energy, ratios, eci, grid;
 };
-ProgressLayout MakeProgressLayout(QSize area);
+ProgressLayout MakeProgressLayout(QSize area, const ProgressSceneOptions &options = {});
 
-// The whole page: charts and grade grid; the grid is left out when withGrid is false.
+// The whole page: charts and grade grid.
+ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &model, QSize area,
+                             const ProgressSceneOptions &options);
 ChartScene MakeProgressScene(const SubjectProgress &p, const MeridianModel &model, QSize area, bool withGrid = true);
+// The visit at a point of the page: the drawn visit nearest in x within a few
+// pixels over the charts, or the visit of a grid column; -1 elsewhere.
+int ProgressVisitAt(const SubjectProgress &p, QSize area, QPoint at, const ProgressSceneOptions &options);
+
+// The page painted on any painter; the painter's font is the base face.
+void PaintProgressPage(QPainter &painter, const SubjectProgress &p, const MeridianModel &model, QSize area);
+// The page printed as one report on a device set to 96 dots per inch (the
+// page then has the pixel size of a screen and the fonts their size there):
+// the print job shows its progress box, pump runs between the steps and an
+// abort leaves the job unfinished. False when the device could not be opened.
+bool RunProgressReport(PrintJob &job, QPagedPaintDevice &device, const SubjectProgress &p, const MeridianModel &model,
+                       const std::function<void()> &pump, std::function<void()> abortHandler);
+// The title of the printed page and its PDF.
+QString ProgressReportTitle(const SubjectProgress &p);
 
 // One header row and a row per visit, UTF-8 with a byte order mark.
 QByteArray ProgressCsv(const SubjectProgress &p, const MeridianModel &model);

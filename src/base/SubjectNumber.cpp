@@ -128,6 +128,16 @@ bool blank(QChar c) {
 } // namespace
 
 QString SubjectNumberKey(const QString &number) {
+  // Plain ASCII, nearly every number, needs neither normalisation nor the
+  // full foldings: its key is the trimmed number in lower case. (Bulk copies
+  // take a key per row.)
+  if (std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+    QString key = number.trimmed();
+    for (QChar &c : key)
+      if (c >= u'A' && c <= u'Z')
+        c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+  }
   const QString decomposed = number.trimmed().normalized(QString::NormalizationForm_D);
   QString folded;
   folded.reserve(decomposed.size() + 4);

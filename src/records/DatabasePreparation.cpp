@@ -6,7 +6,6 @@
 #include "records/DbTransaction.h"
 #include "records/JetWorkingFiles.h"
 #include "records/RowCopy.h"
-#include "records/SubjectNumberKey.h"
 #include "records/TableSource.h"
 #include "base/Context.h"
 #include "base/Clock.h"
@@ -14,6 +13,7 @@
 #include "base/DayNumber.h"
 #include "base/FileOps.h"
 #include "base/StartupView.h"
+#include "base/SubjectNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,17 +66,7 @@ const std::vector<ConvertedTable> &convertedTables() {
   return tables;
 }
 
-constexpr int kMaxNumberLength = 15;
 const QString kConverting = QStringLiteral("S.O.V.A. 数据库转换中，请稍候..");
-
-// Numbers that differ only by letter case or trailing blanks are one number
-// to the program (the editor trims what is typed).
-QString ConversionKey(const QString &custNo) {
-  QString n = custNo;
-  while (n.endsWith(u' '))
-    n.chop(1);
-  return SubjectNumberMatchKey(n);
-}
 
 // The old file as it was converted: its size and modification time.
 struct Fingerprint {
@@ -106,14 +97,62 @@ void RemoveConversionFile(const QString &temp) {
     RemoveFileReportingError(temp + QLatin1String(suffix));
 }
 
-// Makes the rename of a file into this folder durable.
-void SyncFolder(const QString &folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+// Flushes a file, or with O_DIRECTORY the names in a folder, to the medium;
+// the error number, or 0.
+int Sync(const QString &path, int flags = 0) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0)
+    return errno;
+  const int e = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return e;
 }
+
+// A table's indexes, dropped before many rows are added and built again
+// after them, in the same transaction: building an index from all its rows
+// at once is several times quicker than keeping it up row by row. Only when
+// the rows added outnumber those there: otherwise rebuilding costs more.
+class DeferredIndexes {
+public:
+  bool drop(QSqlDatabase db, const QString &table, qint64 adding, QString *error) {
+    m_db = db;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !q.next())
+      return fail(q, error);
+    if (adding <= q.value(0).toLongLong())
+      return true;
+    QStringList names;
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.addBindValue(table);
+    if (!q.exec())
+      return fail(q, error);
+    while (q.next()) {
+      names << q.value(0).toString();
+      m_sql << q.value(1).toString();
+    }
+    for (const QString &name : std::as_const(names))
+      if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
+        return fail(q, error);
+    return true;
+  }
+  bool rebuild(QString *error) {
+    QSqlQuery q(m_db);
+    for (const QString &sql : std::as_const(m_sql))
+      if (!q.exec(sql))
+        return fail(q, error);
+    m_sql.clear();
+    return true;
+  }
+
+private:
+  bool fail(const QSqlQuery &q, QString *error) {
+    *error = DescribeDbError(m_db, q.lastError());
+    return false;
+  }
+  QSqlDatabase m_db;
+  QStringList m_sql;
+};
 
 } // namespace
 
@@ -346,11 +385,19 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
     if (!target.isValid())
       return Outcome::Failed;
     {
+      // The temporary file is thrown away unless the whole conversion
+      // commits, and it is flushed once before it replaces the working
+      // database: a journal on disk and a flush per step buy nothing there.
+      QSqlQuery q(target);
+      for (const char *pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536"})
+        q.exec(QLatin1String(pragma));
+    }
+    {
       QSqlQuery q(target);
       q.setForwardOnly(true);
       if (q.exec(QStringLiteral("SELECT CustNo FROM SoCust")))
         while (q.next())
-          m_taken.insert(ConversionKey(q.value(0).toString()), q.value(0).toString());
+          m_taken.insert(SubjectNumberKey(q.value(0).toString()), q.value(0).toString());
     }
     DbTransaction tx(target);
     if (!tx.begin(error))
@@ -400,6 +447,11 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
       RemoveConversionFile(temp);
     return filled;
   }
+  if (int e = Sync(temp)) {
+    RemoveConversionFile(temp);
+    *error = QStringLiteral("无法写入转换后的数据库：%1").arg(QString::fromLocal8Bit(strerror(e)));
+    return Outcome::Failed;
+  }
   if (m_stopAfter == 3)
     return Outcome::Stopped;
 
@@ -409,7 +461,7 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
   db.close();
   const int renamed = RenameFileReportingError(temp, working);
   if (renamed == 0)
-    SyncFolder(folder);
+    Sync(folder, O_DIRECTORY);
   if (!db.open(folder, error)) {
     *error = kConnectionsFailed + u'\n' + *error;
     return Outcome::Failed;
@@ -455,6 +507,11 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
   if (!reader)
     return false;
   TableReader &source = *reader;
+  DeferredIndexes indexes;
+  if (!indexes.drop(target, name, reader->rowCount(), error)) {
+    *sourceError = false;
+    return false;
+  }
   RowCopy copy;
   if (!copy.prepare(target, *FindTableDef(name), table.fields, table.guarded, source, error)) {
     // A missing field is the old file's fault; a statement that cannot be
@@ -474,21 +531,17 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
       // A number the program would take for another's is renamed, visibly.
       const QString number = copy.value(custNo).toString();
       QString stored = number;
-      const QString key = ConversionKey(number);
+      const QString key = SubjectNumberKey(number);
       if (m_taken.contains(key)) {
-        QString stem = number;
-        while (stem.endsWith(u' '))
-          stem.chop(1);
         for (int n = 2;; ++n) {
-          const QString suffix = QStringLiteral("~%1").arg(n);
-          stored = stem.left(kMaxNumberLength - suffix.size()) + suffix;
-          if (!m_taken.contains(ConversionKey(stored)))
+          stored = RenamedSubjectNumber(number, n);
+          if (!m_taken.contains(SubjectNumberKey(stored)))
             break;
         }
         m_renames << QStringLiteral("[%1] → [%2]").arg(number, stored);
         copy.value(custNo) = stored;
       }
-      m_taken.insert(ConversionKey(stored), stored);
+      m_taken.insert(SubjectNumberKey(stored), stored);
       m_renamedTo.insert(number, stored);
       if (!m_firstOfKey.contains(key))
         m_firstOfKey.insert(key, stored);
@@ -498,7 +551,7 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
       const auto exact = m_renamedTo.constFind(number);
       if (exact != m_renamedTo.cend())
         copy.value(custNo) = *exact;
-      else if (const auto first = m_firstOfKey.constFind(ConversionKey(number)); first != m_firstOfKey.cend())
+      else if (const auto first = m_firstOfKey.constFind(SubjectNumberKey(number)); first != m_firstOfKey.cend())
         copy.value(custNo) = *first;
     }
     QString insertError;
@@ -515,6 +568,10 @@ bool DatabasePreparation::convertTable(int t, QSqlDatabase target, TableSource &
     return false;
   }
   showProgress(row, rows, *done, total, true);
+  if (!indexes.rebuild(error)) {
+    *sourceError = false;
+    return false;
+  }
   return true;
 }
 

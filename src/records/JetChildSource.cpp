@@ -3,25 +3,54 @@
 #include "records/JetReadProtocol.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include <sys/resource.h>
+
+struct JetChildSource::Listed {
+  QString name;
+  QStringList columns;
+  qint64 rows = 0;
+  QString error; // the table cannot be read
+};
 
 namespace {
 
 QString Damaged(const QString &path, const QString &detail) {
   return QStringLiteral("数据库文件 %1 已损坏或已加密，无法读取（%2）。").arg(QDir::toNativeSeparators(path), detail);
 }
+QString Unrecognised() {
+  return QStringLiteral("读取程序的输出无法识别");
+}
 
-// One run of the reading program and the frames it writes.
+// The 'L' frame; false when it is not one.
+bool ParseListing(const QByteArray &frame, QList<JetChildSource::Listed> *tables) {
+  JetFrameReader in(frame);
+  tables->clear();
+  const quint32 count = in.u32();
+  for (quint32 i = 0; i < count && in.ok(); ++i) {
+    JetChildSource::Listed t;
+    t.name = in.text();
+    if (in.u8()) {
+      t.rows = in.i64();
+      const quint32 columns = in.u32();
+      for (quint32 c = 0; c < columns && in.ok(); ++c)
+        t.columns << in.text();
+    } else {
+      t.error = in.text();
+    }
+    tables->append(t);
+  }
+  return in.ok() && in.atEnd();
+}
+
+// One run of the reading program, serving one table after another.
 class ReaderProcess {
 public:
-  ReaderProcess(const QString &path, const QStringList &args) : m_path(path) {
-    m_in.setDevice(&m_process);
-    m_in.setVersion(kJetReadStreamVersion);
+  explicit ReaderProcess(const QString &path) : m_path(path) {
     const QString program = JetChildSource::ReaderProgram();
     if (program.isEmpty()) {
       m_error = QStringLiteral("找不到读取 Access 数据库的程序 sova-jetread，无法读取 %1。")
@@ -38,14 +67,14 @@ public:
       struct rlimit core {0, 0};
       setrlimit(RLIMIT_CORE, &core);
     });
-    m_process.start(program, QStringList{path} + args, QIODevice::ReadOnly);
+    m_process.start(program, QStringList{path}, QIODevice::ReadWrite);
     if (!m_process.waitForStarted()) {
       m_error = QStringLiteral("无法启动读取程序 %1：%2").arg(program, m_process.errorString());
       return;
     }
-    QByteArray magic;
-    if (!read([&](QDataStream &s) { s >> magic; }) || magic != QByteArray(kJetReadMagic))
-      fail(QStringLiteral("读取程序的输出无法识别"));
+    char magic[kJetReadMagicSize];
+    if (readExact(magic, kJetReadMagicSize) && memcmp(magic, kJetReadMagic, kJetReadMagicSize) != 0)
+      fail(Unrecognised());
   }
   ~ReaderProcess() {
     if (m_process.state() != QProcess::NotRunning) {
@@ -57,25 +86,42 @@ public:
   bool ok() const { return m_error.isEmpty(); }
   QString errorText() const { return m_error; }
 
-  // Reads one frame: its tag, then the payload the tag calls for.
-  template <typename Payload> bool read(Payload &&payload) {
+  // The next frame; false (errorText() set) when the reader fails or ends.
+  // The payload is read as it arrives: a length from garbage costs no memory
+  // up front.
+  bool readFrame(char *tag, QByteArray *payload) {
+    char head[5];
+    if (!readExact(head, 5))
+      return false;
+    *tag = head[0];
+    const quint32 length = qFromLittleEndian<quint32>(head + 1);
+    if (length > kJetReadMaxFrame)
+      return fail(Unrecognised());
+    payload->resize(0);
+    payload->reserve(qMin<qsizetype>(length, qsizetype(4) << 20));
+    while (payload->size() < qsizetype(length)) {
+      const qint64 available = m_process.bytesAvailable();
+      if (available <= 0) {
+        if (!waitForData())
+          return false;
+        continue;
+      }
+      const qsizetype have = payload->size();
+      const qsizetype take = qsizetype(qMin<qint64>(available, qint64(length) - have));
+      payload->resize(have + take);
+      if (m_process.read(payload->data() + have, take) != take)
+        return fail(Unrecognised());
+    }
+    return true;
+  }
+  // Asks for the rows of the table at this place of the listing.
+  bool request(int table) {
     if (!ok())
       return false;
-    for (;;) {
-      m_in.startTransaction();
-      payload(m_in);
-      if (m_in.commitTransaction())
-        return true;
-      if (m_in.status() == QDataStream::ReadCorruptData)
-        return fail(QStringLiteral("读取程序的输出无法识别"));
-      if (!waitForData())
-        return false;
-    }
-  }
-  quint8 tag() {
-    quint8 t = 0;
-    read([&](QDataStream &s) { s >> t; });
-    return ok() ? t : 0;
+    const QByteArray line = QByteArray::number(table) + '\n';
+    if (m_process.write(line) == line.size() && m_process.waitForBytesWritten(JetChildSource::kSilenceMs))
+      return true;
+    return ended();
   }
   bool fail(const QString &detail) {
     if (ok())
@@ -83,12 +129,29 @@ public:
     m_process.kill();
     return false;
   }
-  void setError(const QString &text) { m_error = text; }
+  void setError(const QString &text) {
+    m_error = text;
+    m_process.kill();
+  }
 
 private:
+  bool readExact(char *to, qint64 n) {
+    while (ok() && n > 0) {
+      const qint64 got = m_process.read(to, n);
+      if (got < 0)
+        return fail(Unrecognised());
+      to += got;
+      n -= got;
+      if (n > 0 && !waitForData())
+        return false;
+    }
+    return ok();
+  }
+  // Fails when the reader hangs, crashes or ends.
   bool waitForData() {
-    if (m_process.waitForReadyRead(JetChildSource::kSilenceMs))
-      return true;
+    return m_process.waitForReadyRead(JetChildSource::kSilenceMs) || ended();
+  }
+  bool ended() {
     if (m_process.state() != QProcess::NotRunning) {
       m_process.kill();
       m_process.waitForFinished(5000);
@@ -101,26 +164,27 @@ private:
 
   QString m_path;
   QProcess m_process;
-  QDataStream m_in;
   QString m_error;
 };
 
+} // namespace
+
+// The reading process waiting for its next table, shared by the source and
+// its readers. A reader takes it for its rows and gives it back at the end of
+// them; a reader that finds it taken (two tables read at once) or gone starts
+// a process of its own.
+struct JetChildSource::Shared {
+  QString path;
+  std::unique_ptr<ReaderProcess> idle;
+};
+
+namespace {
+
 class ChildTableReader : public TableReader {
 public:
-  explicit ChildTableReader(std::unique_ptr<ReaderProcess> process) : m_process(std::move(process)) {}
-
-  bool start(QString *error) {
-    const quint8 t = m_process->tag();
-    if (t == 'C' && m_process->read([&](QDataStream &s) { s >> m_columns >> m_rows; }))
-      return true;
-    QString failure;
-    if (t == 'E' && m_process->read([&](QDataStream &s) { s >> failure; }) && !failure.isEmpty())
-      m_process->setError(failure);
-    else
-      m_process->fail(QStringLiteral("读取程序的输出无法识别"));
-    *error = m_process->errorText();
-    return false;
-  }
+  ChildTableReader(std::shared_ptr<JetChildSource::Shared> shared, int index, const JetChildSource::Listed &table)
+      : m_shared(std::move(shared)), m_index(index), m_name(table.name), m_columns(table.columns),
+        m_rows(table.rows), m_values(table.columns.size()) {}
 
   QString name() const override { return m_name; }
   QStringList columns() const override { return m_columns; }
@@ -129,55 +193,96 @@ public:
   bool next() override {
     if (m_done)
       return false;
-    if (++m_next < m_batch.size()) {
-      if (m_batch.at(m_next).size() == m_columns.size())
-        return true;
-      m_process->fail(QStringLiteral("读取程序的输出无法识别"));
-      return finish();
+    while (m_left == 0) {
+      if (!m_process && !start())
+        return finish();
+      char tag = 0;
+      if (!m_process->readFrame(&tag, &m_frame))
+        return finish();
+      if (tag == 'R') {
+        m_in = JetFrameReader(m_frame);
+        m_left = m_in.u32();
+        // Every value takes at least its kind's byte.
+        if (!m_in.ok() || m_left == 0 || qint64(m_left) * m_columns.size() > m_frame.size())
+          return garbage();
+      } else if (tag == 'E') {
+        JetFrameReader in(m_frame);
+        const QString error = in.text();
+        if (!in.ok() || !in.atEnd())
+          return garbage();
+        if (!error.isEmpty())
+          m_process->setError(error);
+        else if (!m_shared->idle)
+          m_shared->idle = std::move(m_process);
+        return finish();
+      } else {
+        return garbage();
+      }
     }
-    const quint8 t = m_process->tag();
-    if (t == 'B' && m_process->read([&](QDataStream &s) { s >> m_batch; })) {
-      m_next = -1;
-      return next();
-    }
-    if (t == 'E') {
-      QString error;
-      if (m_process->read([&](QDataStream &s) { s >> error; }) && !error.isEmpty())
-        m_process->setError(error);
-    } else if (m_process->ok()) {
-      m_process->fail(QStringLiteral("读取程序的输出无法识别"));
-    }
-    return finish();
+    for (QVariant &v : m_values)
+      m_in.value(&v);
+    if (!m_in.ok() || (--m_left == 0 && !m_in.atEnd()))
+      return garbage();
+    return true;
   }
 
   QVariant value(const QString &column) const override { return value(columnIndex(column)); }
   QVariant value(int column) const override {
-    if (m_next < 0 || m_next >= m_batch.size())
-      return QVariant();
-    const QList<QVariant> &row = m_batch.at(m_next);
-    return column >= 0 && column < row.size() ? row.at(column) : QVariant();
+    return column >= 0 && column < m_values.size() ? m_values.at(column) : QVariant();
   }
-  QString errorText() const override { return m_process->errorText(); }
-
-  QString m_name;
+  QString errorText() const override { return m_error; }
 
 private:
-  std::unique_ptr<ReaderProcess> m_process;
-  QStringList m_columns;
-  qint64 m_rows = 0;
+  bool start() {
+    if (m_shared->idle) {
+      m_process = std::move(m_shared->idle);
+    } else {
+      m_process = std::make_unique<ReaderProcess>(m_shared->path);
+      char tag = 0;
+      QList<JetChildSource::Listed> tables;
+      if (m_process->readFrame(&tag, &m_frame) &&
+          (tag != 'L' || !ParseListing(m_frame, &tables) || m_index >= tables.size() ||
+           tables.at(m_index).name != m_name))
+        m_process->fail(Unrecognised());
+    }
+    if (m_process->request(m_index))
+      return true;
+    m_error = m_process->errorText();
+    return false;
+  }
+  bool garbage() {
+    m_process->fail(Unrecognised());
+    return finish();
+  }
   bool finish() {
+    if (m_process && !m_process->ok())
+      m_error = m_process->errorText();
+    m_process.reset();
     m_done = true;
-    m_batch.clear();
-    m_next = -1;
+    m_left = 0;
+    m_frame.clear();
+    m_values = QList<QVariant>(m_columns.size());
     return false;
   }
 
-  QList<QList<QVariant>> m_batch; // the rows of the last frame
-  qsizetype m_next = -1;          // the current row in it
+  std::shared_ptr<JetChildSource::Shared> m_shared;
+  const int m_index;
+  const QString m_name;
+  const QStringList m_columns;
+  const qint64 m_rows;
+  std::unique_ptr<ReaderProcess> m_process; // while the rows are read
+  QByteArray m_frame;                        // the last frame of rows
+  JetFrameReader m_in;                       // in it, the next row
+  quint32 m_left = 0;                        // rows of it not yet read
+  QList<QVariant> m_values;                  // the current row
+  QString m_error;
   bool m_done = false;
 };
 
 } // namespace
+
+JetChildSource::JetChildSource() = default;
+JetChildSource::~JetChildSource() = default;
 
 QString JetChildSource::ReaderProgram() {
   const QString env = qEnvironmentVariable("SOVA_JETREAD");
@@ -196,27 +301,51 @@ QString JetChildSource::ReaderProgram() {
 }
 
 std::unique_ptr<JetChildSource> JetChildSource::open(const QString &path, QString *error) {
-  ReaderProcess reader(path, {});
-  QStringList tables;
+  auto process = std::make_unique<ReaderProcess>(path);
   QString failure;
-  if (reader.tag() == 'T' && reader.read([&](QDataStream &s) { s >> tables; }) && reader.tag() == 'E' &&
-      reader.read([&](QDataStream &s) { s >> failure; }) && failure.isEmpty()) {
+  char tag = 0;
+  QByteArray frame;
+  QList<Listed> tables;
+  if (!process->readFrame(&tag, &frame)) {
+    failure = process->errorText();
+  } else if (tag == 'L' && ParseListing(frame, &tables)) {
     std::unique_ptr<JetChildSource> s(new JetChildSource);
-    s->m_path = path;
-    s->m_tables = tables;
+    s->m_shared = std::make_shared<Shared>();
+    s->m_shared->path = path;
+    s->m_shared->idle = std::move(process);
+    s->m_listed = tables;
+    for (const Listed &t : std::as_const(tables))
+      s->m_tables << t.name;
     return s;
+  } else {
+    JetFrameReader in(frame);
+    if (tag == 'E')
+      failure = in.text();
+    if (!in.ok() || !in.atEnd() || failure.isEmpty())
+      failure = Damaged(path, Unrecognised());
   }
   if (error)
-    *error = !failure.isEmpty() ? failure
-             : reader.ok()      ? Damaged(path, QStringLiteral("读取程序的输出无法识别"))
-                                : reader.errorText();
+    *error = failure;
   return nullptr;
 }
 
+QString JetChildSource::path() const {
+  return m_shared->path;
+}
+
 std::unique_ptr<TableReader> JetChildSource::openTable(const QString &table, QString *error) {
-  auto reader = std::make_unique<ChildTableReader>(std::make_unique<ReaderProcess>(m_path, QStringList{table}));
-  reader->m_name = table;
-  if (!reader->start(error))
-    return nullptr;
-  return reader;
+  for (int i = 0; i < m_listed.size(); ++i) {
+    const Listed &t = m_listed.at(i);
+    if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+      continue;
+    if (!t.error.isEmpty()) {
+      if (error)
+        *error = t.error;
+      return nullptr;
+    }
+    return std::make_unique<ChildTableReader>(m_shared, i, t);
+  }
+  if (error)
+    *error = QStringLiteral("数据库文件 %1 中没有数据表 %2。").arg(QDir::toNativeSeparators(path()), table);
+  return nullptr;
 }

@@ -5,10 +5,10 @@
 #include "records/DbTransaction.h"
 #include "records/RowCopy.h"
 #include "records/SqliteTableSource.h"
-#include "records/SubjectNumberKey.h"
 #include "records/TableSource.h"
 #include "base/DataFolder.h"
 #include "base/FileOps.h"
+#include "base/SubjectNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ const QString kNothingChanged = QStringLiteral("\n导入已取消，系统中原
 
 // Programme numbers compare as the working database compares them.
 QString ProgrammeKey(const QString &proNo) {
-  return SubjectNumberMatchKey(proNo);
+  return SubjectNumberKey(proNo);
 }
 
 QString ListText(const QStringList &items) {
@@ -417,7 +417,7 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
             return failed(run, 0, DescribeDbError(m_working, q.lastError()), false);
           while (q.next()) {
             const QString n = q.value(0).toString();
-            numbers.insert(SubjectNumberMatchKey(n), n);
+            numbers.insert(SubjectNumberKey(n), n);
           }
         }
         QSet<QString> touched, merged;
@@ -439,7 +439,7 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
                               .arg(number)
                               .arg(kMaxNumberLength),
                           false);
-          const QString key = SubjectNumberMatchKey(number);
+          const QString key = SubjectNumberKey(number);
           const auto existing = numbers.constFind(key);
           if (existing != numbers.cend()) {
             ++r.SoCust.merged;
@@ -468,7 +468,7 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
           measurements.read(*data);
           // Attached to the subject that carries the number in the working database.
           QVariant &number = measurements.value(mno);
-          const QString stored = numbers.value(SubjectNumberMatchKey(number.toString()), number.toString());
+          const QString stored = numbers.value(SubjectNumberKey(number.toString()), number.toString());
           number = stored;
           touched.insert(stored);
           if (!measurements.insert(&error))

@@ -19,6 +19,7 @@ private slots:
     QTest::addRow("composed and decomposed") << u"É1"_qs << u"E\u03011"_qs << true;
     QTest::addRow("trailing blank") << "B9" << "B9 " << true;
     QTest::addRow("leading blank") << " B9" << "B9" << true;
+    QTest::addRow("tab and line end") << "\tB9\r\n" << u"\u3000b9"_qs << true;
     QTest::addRow("ideographic blank") << u"\u3000B9"_qs << "b9" << true;
     QTest::addRow("width is kept") << u"Ａ1"_qs << "A1" << false;
     QTest::addRow("prefix is not equal") << "A1" << "A10" << false;

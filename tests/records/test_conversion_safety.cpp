@@ -3,6 +3,7 @@
 #include "records/Database.h"
 #include "records/DatabasePreparation.h"
 #include "records/DbSchema.h"
+#include "records/JetReadProtocol.h"
 #include "records/RecordStore.h"
 #include "records/TableSource.h"
 #include "shell/AppContext.h"
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -198,6 +201,103 @@ private slots:
     QVERIFY(!opened);
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)) && error.contains(QStringLiteral("无法读取")),
              qPrintable(error));
+  }
+
+  // The same when the reader goes wrong in the middle of a table's rows: the
+  // rows before are read, then the table ends with the message.
+  void aReaderThatFailsMidTableIsTold_data() {
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("told");
+    const auto frame = [](char tag, const std::function<void(JetFrameWriter &)> &payload) {
+      JetFrameWriter w;
+      w.begin(tag);
+      payload(w);
+      w.end();
+      return w.bytes();
+    };
+    const QByteArray row = frame('R', [](JetFrameWriter &w) {
+      w.u32(1);
+      w.value(QStringLiteral("A1"));
+      w.value(42.5);
+    });
+    const QByteArray unknownKind = frame('R', [](JetFrameWriter &w) {
+      w.u32(1);
+      w.u8(0x7F);
+      w.value(1.0);
+    });
+    const QByteArray shortRow = frame('R', [](JetFrameWriter &w) {
+      w.u32(2);
+      w.value(QStringLiteral("A1"));
+      w.value(42.5);
+      w.value(QStringLiteral("A2"));
+    });
+    const QByteArray longText = frame('R', [](JetFrameWriter &w) {
+      w.u32(1);
+      w.u8(quint8(JetValueKind::Text));
+      w.u32(1000);
+      w.value(1.0);
+    });
+    const QByteArray end = frame('E', [](JetFrameWriter &w) { w.text(QString()); });
+    const QString unreadable = QStringLiteral("无法读取");
+    QTest::newRow("all read") << row + row + end << 2 << QString();
+    QTest::newRow("its own error") << row + frame('E', [](JetFrameWriter &w) { w.text(QStringLiteral("第 2 条记录无法解析")); })
+                                   << 1 << QStringLiteral("第 2 条记录无法解析");
+    QTest::newRow("unknown value kind") << row + unknownKind + end << 1 << unreadable;
+    QTest::newRow("row cut short") << shortRow + end << 1 << unreadable;
+    QTest::newRow("text longer than its frame") << longText + end << 0 << unreadable;
+    QTest::newRow("unknown frame") << row + frame('Z', [](JetFrameWriter &) {}) << 1 << unreadable;
+    QTest::newRow("frame beyond any size") << row + QByteArray("R\xff\xff\xff\xff", 5) << 1 << unreadable;
+    QTest::newRow("ends without its end") << row << 1 << unreadable;
+  }
+  void aReaderThatFailsMidTableIsTold() {
+    QFETCH(QByteArray, tail);
+    QFETCH(int, rows);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    JetFrameWriter head;
+    head.begin('L');
+    head.u32(1);
+    head.text(QStringLiteral("SoCust"));
+    head.u8(1);
+    head.i64(2);
+    head.u32(2);
+    head.text(QStringLiteral("CustNo"));
+    head.text(QStringLiteral("Height"));
+    head.end();
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(reader + QStringLiteral(".head"), QByteArray(kJetReadMagic, kJetReadMagicSize) + head.bytes()));
+    QVERIFY(write(reader + QStringLiteral(".tail"), tail));
+    QVERIFY(write(reader, "#!/bin/sh\ncat \"$0.head\"\nread table\ncat \"$0.tail\"\n"));
+    QFile(reader).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = dir.filePath(QStringLiteral("sova.mdb"));
+    QVERIFY(write(file, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(8192, '\0')));
+    qputenv("SOVA_JETREAD", reader.toLocal8Bit());
+    QString error;
+    std::unique_ptr<TableSource> source = OpenTableSource(file, &error);
+    QVERIFY2(source, qPrintable(error));
+    std::unique_ptr<TableReader> table = source->openTable(QStringLiteral("socust"), &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->rowCount(), 2);
+    int read = 0;
+    while (table->next()) {
+      QCOMPARE(table->value(QStringLiteral("CustNo")).toString(), QStringLiteral("A1"));
+      QCOMPARE(table->value(1).toDouble(), 42.5);
+      ++read;
+    }
+    qunsetenv("SOVA_JETREAD");
+    QCOMPARE(read, rows);
+    QVERIFY(!table->next());
+    if (told.isEmpty())
+      QVERIFY2(table->errorText().isEmpty(), qPrintable(table->errorText()));
+    else
+      QVERIFY2(table->errorText().contains(told) &&
+                   (told != QStringLiteral("无法读取") || table->errorText().contains(QDir::toNativeSeparators(file))),
+               qPrintable(table->errorText()));
   }
 };
 

@@ -242,6 +242,37 @@ private slots:
       QVERIFY2(t->errorText().isEmpty(), qPrintable(t->errorText()));
       QCOMPARE(n, expected.size());
     }
+
+    // Two tables read turn about, and a table left half-read: each reader
+    // still sees its own rows.
+    std::unique_ptr<TableReader> left = src->openTable(QStringLiteral("SoCust"), &err);
+    std::unique_ptr<TableReader> subjects = src->openTable(QStringLiteral("SoCust"), &err);
+    std::unique_ptr<TableReader> measurements = src->openTable(QStringLiteral("SoData"), &err);
+    QVERIFY(left && subjects && measurements);
+    QVERIFY(left->next());
+    left.reset();
+    const QList<Row> wantSubjects = Rows(QStringLiteral("SoCust"), true);
+    const QList<Row> wantMeasurements = Rows(QStringLiteral("SoData"), true);
+    const auto matches = [](const TableReader &t, const Row &want) {
+      QString why;
+      return std::all_of(want.begin(), want.end(),
+                         [&](const auto &f) { return SameValue(t.value(f.first), f.second, false, &why); });
+    };
+    int s = 0, m = 0;
+    for (bool more = true; more;) {
+      more = false;
+      if (subjects->next()) {
+        QVERIFY(s < wantSubjects.size() && matches(*subjects, wantSubjects[s++]));
+        more = true;
+      }
+      if (measurements->next()) {
+        QVERIFY(m < wantMeasurements.size() && matches(*measurements, wantMeasurements[m++]));
+        more = true;
+      }
+    }
+    QCOMPARE(s, wantSubjects.size());
+    QCOMPARE(m, wantMeasurements.size());
+    QVERIFY(subjects->errorText().isEmpty() && measurements->errorText().isEmpty());
   }
 
   void missingTableAndFile() {

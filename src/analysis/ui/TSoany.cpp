@@ -4,6 +4,7 @@
 #include "analysis/IndexGrading.h"
 #include "analysis/ui/AnalysisChartPage.h"
 #include "analysis/ui/PrintAnalysisReport.h"
+#include "analysis/ui/ProgressWindow.h"
 #include "base/Clock.h"
 #include "base/Context.h"
 #include "base/DayNumber.h"
@@ -328,6 +329,11 @@ QWidget *TSoany::buildBodyPage() {
   m_unfinished->hide();
   historyBox->addWidget(m_history, 1);
   historyBox->addWidget(m_unfinished);
+  m_progress = new QPushButton(ToolIcon(ToolGlyph::ChartSlope), QStringLiteral("历次趋势"));
+  m_progress->setObjectName(QStringLiteral("ProgressButton"));
+  m_progress->setToolTip(QStringLiteral("这位受测者历次测量的趋势"));
+  connect(m_progress, &QPushButton::clicked, this, &TSoany::ProgressClick);
+  historyBox->addWidget(m_progress);
 
   m_balanceGrid = new QTableWidget(13, 4);
   m_balanceGrid->setObjectName(QStringLiteral("AdvStringGrid2"));
@@ -840,6 +846,7 @@ void TSoany::FormShow() {
   m_history->setEnabled(any);
   m_history2->setEnabled(any);
   m_loadHistory->setEnabled(any);
+  m_progress->setEnabled(any);
   setHistoryCursor(m_session.locatedRow());
 
   const int page = qBound(0, m_ctx.AnalysisPage, PageCount - 1);
@@ -1093,6 +1100,14 @@ void TSoany::DBAdvGrid1SelectionChanged(int row) {
   m_notes->setPlainText(m_session.notes());
   m_filling = false;
   showMeasurement();
+}
+
+void TSoany::ProgressClick() {
+  if (m_session.history().isEmpty())
+    return;
+  const QList<HistoryRow> &rows = m_session.history();
+  const qint64 shown = m_historyRow >= 0 && m_historyRow < rows.size() ? rows.at(m_historyRow).record.MKEY : 0;
+  OpenProgressWindow(m_ctx, m_ctx.CurrentSubject.CustNo, shown, this);
 }
 
 // --- pages ---------------------------------------------------------------------------

@@ -106,6 +106,7 @@ public:
   void RzBitBtn1Click();
   void BitBtn2Click(); // "打  印": the report (PrintAnalysisReport)
   void BitBtn3Click(); // "打印设定": the printer set-up dialog
+  void ProgressClick(); // "历次趋势": the subject's measurements over time (ProgressWindow)
   ReportPrinter &reportPrinter() { return m_printer; }
 
 protected:
@@ -169,6 +170,7 @@ private:
   QLabel *m_balanceCaption = nullptr, *m_balanceValue = nullptr;
   QTableWidget *m_history = nullptr;  // DBAdvGrid1
   QTableWidget *m_history2 = nullptr; // DBAdvGrid2
+  QPushButton *m_progress = nullptr;  // "历次趋势" under the history
   QLabel *m_unfinished = nullptr;
   QTableWidget *m_balanceGrid = nullptr;
   QTableWidget *m_valuesGrid = nullptr;

@@ -100,6 +100,26 @@ void TSoread::buildUi() {
   layout->addWidget(m_subjects->searchBar());
 
   m_measures = new MeasurementListView(this);
+  // "历次趋势" beside the measurement list, for the subject chosen above it.
+  auto *measuresBox = new QWidget(this);
+  auto *measuresLayout = new QHBoxLayout(measuresBox);
+  measuresLayout->setContentsMargins(0, 0, 0, 0);
+  measuresLayout->setSpacing(2);
+  measuresLayout->addWidget(m_measures, 1);
+  m_progressButton = new QToolButton(measuresBox);
+  m_progressButton->setObjectName(QStringLiteral("ProgressButton"));
+  m_progressButton->setText(QStringLiteral("历次趋势"));
+  m_progressButton->setToolTip(QStringLiteral("这位受测者历次测量的趋势"));
+  m_progressButton->setIcon(ToolIcon(ToolGlyph::ChartSlope));
+  m_progressButton->setIconSize(QSize(32, 32));
+  m_progressButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  m_progressButton->setMinimumWidth(84);
+  m_progressButton->setFocusPolicy(Qt::NoFocus);
+  m_progressButton->hide();
+  auto *side = new QVBoxLayout;
+  side->addWidget(m_progressButton);
+  side->addStretch(1);
+  measuresLayout->addLayout(side);
   m_detail = CreateValueGrid(m_ctx.model, 75, this);
   m_detail->setObjectName(QStringLiteral("DetailGrid"));
   m_detail->setSelectionMode(QAbstractItemView::NoSelection);
@@ -113,7 +133,7 @@ void TSoread::buildUi() {
   auto *listSplitter = new QSplitter(Qt::Vertical, lists);
   listSplitter->setObjectName(QStringLiteral("ListSplitter"));
   listSplitter->addWidget(m_subjects);
-  listSplitter->addWidget(m_measures);
+  listSplitter->addWidget(measuresBox);
   listSplitter->setStretchFactor(0, 3);
   listSplitter->setStretchFactor(1, 2);
   listsLayout->addWidget(listSplitter, 1);
@@ -155,6 +175,7 @@ void TSoread::buildUi() {
   connect(m_buttons[DetailButton], &QToolButton::clicked, this, &TSoread::DetailClick);
   connect(m_buttons[MemoButton], &QToolButton::clicked, this, &TSoread::MemoClick);
   connect(m_buttons[ExitButton], &QToolButton::clicked, this, &TSoread::ExitClick);
+  connect(m_progressButton, &QToolButton::clicked, this, &TSoread::ProgressClick);
 
   connect(&m_subjects->list(), &SubjectList::currentChanged, this, &TSoread::subjectChanged);
   // After the widget's own handler, which shows the subject count alone.
@@ -226,6 +247,19 @@ void TSoread::updateButtons() {
   m_buttons[AddMeasurementButton]->setEnabled(m && subjects);
   m_buttons[ChangeMeasurementButton]->setEnabled(m && measures);
   m_buttons[DeleteMeasurementButton]->setEnabled(m && measures);
+  m_progressButton->setEnabled(measures); // measurements are listed for a chosen subject only
+}
+
+void TSoread::setProgressRunner(ProgressRunner runner) {
+  m_runProgress = std::move(runner);
+  m_progressButton->setVisible(bool(m_runProgress));
+}
+
+void TSoread::ProgressClick() {
+  const std::optional<SubjectRecord> r = m_subjects->list().currentRecord();
+  if (!m_runProgress || !r || m_measures->query().rowCount() == 0)
+    return;
+  m_runProgress(m_ctx, r->CustNo, m_measures->currentRowIndex() >= 0 ? m_measures->currentKey() : 0, this);
 }
 
 void TSoread::subjectChanged(int) {

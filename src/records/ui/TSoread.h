@@ -46,8 +46,15 @@ public:
   using ManualEntryRunner =
       std::function<qint64(Context &, int mode, qint64 mkey, const QString &custNo, QWidget *parent)>;
   void setManualEntryRunner(ManualEntryRunner runner) { m_runManualEntry = std::move(runner); }
+  // How a subject's progress across visits is opened ("历次趋势" beside the
+  // measurement list); the window lives above this layer: the program
+  // installs it (analysis/ui/ProgressWindow.h) and shows the measurement
+  // chosen in the list (mkey, 0 none) first. Without one the button hides.
+  using ProgressRunner = std::function<void(Context &, const QString &custNo, qint64 mkey, QWidget *parent)>;
+  void setProgressRunner(ProgressRunner runner);
 
   QToolButton *toolButton(int k) const { return m_buttons.at(size_t(k)); }
+  QToolButton *progressButton() const { return m_progressButton; }
   SubjectListWidget *subjectList() const { return m_subjects; }
   MeasurementListView *measurementList() const { return m_measures; }
   QTableWidget *detailGrid() const { return m_detail; }
@@ -73,6 +80,7 @@ public:
   void DetailClick();
   void MemoClick();
   void ExitClick();
+  void ProgressClick(); // "历次趋势": the chosen subject's measurements over time
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,4 +113,6 @@ private:
   bool m_recordButtonsOn = false; // off until a list is entered
   EditorRunner m_runEditor;
   ManualEntryRunner m_runManualEntry;
+  ProgressRunner m_runProgress;
+  QToolButton *m_progressButton = nullptr;
 };

@@ -37,8 +37,9 @@ double day(int y, int m, int d) {
   return ToDayNumber(QDateTime(QDate(y, m, d), QTime(9, 30)));
 }
 
-// "P'1" with four visits: three dated (the second in high potential, on
-// screen), one without a date; "P2" with one visit; "P3" with none.
+// "P'1" with five visits: three dated and analysed (the second in high
+// potential, on screen), an unfinished one and one without a date; "P2" with
+// one visit; "P3" with none.
 struct Folder : ListsFolder {
   Folder() {
     addSubject(QStringLiteral("P'1"), QStringLiteral("王小明"), ToDayNumber(QDate(1970, 3, 1)));
@@ -47,6 +48,9 @@ struct Folder : ListsFolder {
     store(QStringLiteral("P'1"), day(2026, 3, 1), values(25), false);
     shownKey = store(QStringLiteral("P'1"), day(2026, 3, 4), values(35, 3), true);
     store(QStringLiteral("P'1"), 0, values(40, 5), false);
+    SlotArray unfinished = values(45);
+    unfinished[7] = 0;
+    store(QStringLiteral("P'1"), day(2026, 4, 10), unfinished, false);
     store(QStringLiteral("P'1"), day(2026, 6, 1), values(55, 1), false);
     store(QStringLiteral("P2"), day(2026, 5, 5), values(42), false);
     ctx.CurrentSubject.CustNo = QStringLiteral("P'1");
@@ -148,6 +152,16 @@ void TestProgressWindow::browserButtonOpensTheProgress() {
       &seen);
   w.progressButton()->click();
   QVERIFY(seen);
+
+  // A subject gone meanwhile: told, nothing opens.
+  f.prompter.clear();
+  seen = false;
+  onNextModal([](ProgressWindow &) {}, &seen);
+  OpenProgressWindow(f.ctx, QStringLiteral("GONE"), 0, &w);
+  QCoreApplication::processEvents();
+  QVERIFY(!seen);
+  QCOMPARE(f.prompter.questions().size(), 1);
+  QVERIFY(f.prompter.questions()[0].text.contains(QStringLiteral("GONE")));
 }
 
 // The analysis window's button beside its history opens the subject on screen.
@@ -164,7 +178,7 @@ void TestProgressWindow::analysisWindowButtonOpensTheProgress() {
   onNextModal(
       [&f](ProgressWindow &p) {
         QCOMPARE(p.progress().subject.CustNo, QStringLiteral("P'1"));
-        QCOMPARE(p.progress().visits.size(), 4);
+        QCOMPARE(p.progress().visits.size(), 5);
         QCOMPARE(p.progress().visits[p.selectedVisit()].MKEY, f.shownKey); // the measurement analysed
         QCOMPARE(p.windowTitle(), QStringLiteral("历次趋势 - P'1 王小明"));
       },
@@ -181,22 +195,27 @@ void TestProgressWindow::analysisWindowButtonOpensTheProgress() {
 }
 
 // One column a visit in date order, the visit without a date last; one row a
-// meridian in measuring order; the grade number on the grade colour.
+// meridian in measuring order; the grade number on the grade colour, an
+// unfinished visit grey and empty.
 void TestProgressWindow::gridOfGradesByVisit() {
   Folder f;
   const SubjectProgress p = f.load(QStringLiteral("P'1"));
   ProgressWindow w(f.ctx, p);
   QTableWidget *g = w.meridianGrid();
-  QCOMPARE(g->columnCount(), 4);
+  QCOMPARE(g->columnCount(), 5);
   QCOMPARE(g->rowCount(), 12);
-  const QStringList heads{QStringLiteral("2026-03-01"), QStringLiteral("2026-03-04"), QStringLiteral("2026-06-01"),
-                          QStringLiteral("无日期")};
+  const QStringList heads{QStringLiteral("2026-03-01"), QStringLiteral("2026-03-04"), QStringLiteral("2026-04-10"),
+                          QStringLiteral("2026-06-01"), QStringLiteral("无日期")};
   const MeridianModel &model = f.ctx.model;
   QSet<int> grades;
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < 5; ++c) {
     QCOMPARE(g->horizontalHeaderItem(c)->text(), heads[c]);
-    QVERIFY(p.visits[c].analysed);
-    for (int r = 0; r < 12; ++r) {
+    QCOMPARE(p.visits[c].analysed, c != 2);
+    for (int r = 0; r < 12 && c == 2; ++r) {
+      QCOMPARE(g->item(r, c)->text(), QString());
+      QCOMPARE(g->item(r, c)->background().color(), QColor(220, 220, 220));
+    }
+    for (int r = 0; r < 12 && c != 2; ++r) {
       const int m = model.MeasuringOrder[std::size_t(r + 1)];
       const int grade = p.visits[c].result.MeridianGrade[std::size_t(m)];
       grades << grade;
@@ -206,7 +225,8 @@ void TestProgressWindow::gridOfGradesByVisit() {
     }
   }
   QVERIFY2(grades.size() >= 3, "the fixture shows several grades");
-  QCOMPARE(w.countLabel()->text(), QStringLiteral("编号: P'1   姓名: 王小明   共 4 次测量   1 次没有日期,未画入图中"));
+  QCOMPARE(w.countLabel()->text(),
+           QStringLiteral("编号: P'1   姓名: 王小明   共 5 次测量   1 次没有日期,未画入图中   1 次未完成,无法分析"));
 }
 
 // A grid column or a point in the charts chooses a visit; its date, mode and
@@ -217,7 +237,7 @@ void TestProgressWindow::choosingAVisit() {
   ProgressWindow w(f.ctx, p);
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  QCOMPARE(w.selectedVisit(), 2); // the latest dated visit
+  QCOMPARE(w.selectedVisit(), 3); // the latest dated visit
   QCOMPARE(label(w, "VisitDate")->text(), ShortDateText(day(2026, 6, 1)) + u' ' + LongTimeText(day(2026, 6, 1)));
 
   QTableWidget *g = w.meridianGrid();
@@ -230,9 +250,21 @@ void TestProgressWindow::choosingAVisit() {
     QCOMPARE(label(w, QStringLiteral("VisitIndex%1").arg(i).toLatin1().constData())->text(),
              QStringLiteral("%1   (等级 %2)").arg(FormatIndexValue(r, i).trimmed()).arg(r.IndexGrade[std::size_t(i)]));
   QCOMPARE(label(w, "VisitEci")->text(), FormatBalance(r.MeridianBalance).trimmed());
+  QVERIFY(label(w, "VisitState")->isHidden());
+  // The charts' tool tip says the same.
+  const QStringList tip = w.visitSummary(1).split(u'\n');
+  QCOMPARE(tip.size(), 7);
+  QCOMPARE(tip[1], IndexCaption(1) + u' ' + FormatIndexValue(r, 1).trimmed());
 
-  g->setCurrentCell(0, 3);
-  QCOMPARE(w.selectedVisit(), 3);
+  g->setCurrentCell(0, 2); // unfinished: no indices
+  QCOMPARE(w.selectedVisit(), 2);
+  QCOMPARE(label(w, "VisitState")->text(), QStringLiteral("未完成的测量,无法分析"));
+  QVERIFY(!label(w, "VisitState")->isHidden());
+  QCOMPARE(label(w, "VisitIndex1")->text(), QString());
+  QCOMPARE(label(w, "VisitEci")->text(), QString());
+
+  g->setCurrentCell(0, 4);
+  QCOMPARE(w.selectedVisit(), 4);
   QCOMPARE(label(w, "VisitDate")->text(), QStringLiteral("无日期 (未画入图中)"));
   QCOMPARE(label(w, "VisitMode")->text(), QStringLiteral("标准电位"));
 
@@ -257,7 +289,8 @@ void TestProgressWindow::choosingAVisit() {
 }
 
 // "打  印" prints the page once on the chosen printer (here a PDF file), as a
-// landscape sheet, with the progress box's job; without a printer a PDF.
+// landscape sheet, with the progress box's job, which can stop it; without a
+// printer a PDF.
 void TestProgressWindow::printingOnePage() {
   Folder f;
   ProgressWindow w(f.ctx, f.load(QStringLiteral("P'1")));
@@ -283,7 +316,17 @@ void TestProgressWindow::printingOnePage() {
   const QByteArray bytes = file.readAll();
   QVERIFY(bytes.startsWith("%PDF"));
   QCOMPARE(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 1);
-  QVERIFY(w.reportPrinter().printer().pageLayout().orientation() == QPageLayout::Landscape);
+  QVERIFY(bytes.contains("/MediaBox [0 0 841.89") || bytes.contains("/MediaBox [0 0 842")); // A4 across
+  // The printer keeps its own set-up for the other reports.
+  QCOMPARE(w.reportPrinter().printer().pageLayout().orientation(), QPageLayout::Portrait);
+  QCOMPARE(w.reportPrinter().printer().resolution(), QPrinter(QPrinter::HighResolution).resolution());
+
+  // "打印中断" while it prints: nothing is printed.
+  auto abortOnStart = connect(&f.ctx.printJob, &PrintJob::started, this, [&] { f.ctx.printJob.abort(); });
+  w.toolButton(ProgressWindow::PrintButton)->click();
+  disconnect(abortOnStart);
+  QCOMPARE(w.lastPrintOutcome(), ReportPrinter::Outcome::Aborted);
+  QCOMPARE(finished, 2);
 
   const QString saved = out.path() + QStringLiteral("/saved.pdf");
   w.reportPrinter().hasPrinter = [] { return false; };

@@ -79,6 +79,7 @@ private slots:
   void timeAxisFollowsRealTime();
   void bandsAreTheGradeZeroValues();
   void chartsWithOneUndatedAndManyVisits();
+  void visitAtAPointOfThePage();
   void historyCommand();
 };
 
@@ -193,6 +194,37 @@ void TestVisitProgress::chartsWithOneUndatedAndManyVisits() {
   img.fill(Qt::white);
   QPainter painter(&img);
   PaintChartScene(painter, sc3);
+}
+
+// What a click finds: the drawn visit nearest in x over the charts, the
+// visit of a grid column, nothing elsewhere; without header and grid the
+// charts fill the area.
+void TestVisitProgress::visitAtAPointOfThePage() {
+  const SubjectProgress p = MakeSubjectProgress(
+      subject(), {visit(1, day0(), 40), visit(2, day0() + 1, 41), visit(3, day0() + 10, 42), visit(4, 0, 50)},
+      kBuiltinMeridianFactor);
+  const QSize size(1200, 800);
+  for (bool page : {true, false}) {
+    ProgressSceneOptions o;
+    o.withHeader = o.withGrid = page;
+    const ProgressLayout l = MakeProgressLayout(size, o);
+    const ProgressTimeAxis a = MakeProgressTimeAxis(p, l.energy.left() + 8, l.energy.width() - 16);
+    const int y = l.ratios.center().y();
+    QCOMPARE(ProgressVisitAt(p, size, QPoint(ChartRound(a.x(day0() + 1)) - 3, y), o), 1);
+    QCOMPARE(ProgressVisitAt(p, size, QPoint(ChartRound(a.x(day0() + 10)), l.eci.bottom() + 10), o), 2);
+    QCOMPARE(ProgressVisitAt(p, size, QPoint(ChartRound(a.x(day0() + 5)), y), o), -1);
+    QCOMPARE(ProgressVisitAt(p, size, QPoint(ChartRound(a.x(day0())), l.energy.top() - 5), o), -1);
+    if (page) {
+      // The grid's columns, the undated visit's too.
+      const double cw = l.grid.width() / 4.0;
+      QCOMPARE(ProgressVisitAt(p, size, QPoint(l.grid.left() + int(cw * 3.5), l.grid.center().y()), o), 3);
+      QCOMPARE(ProgressVisitAt(p, size, QPoint(l.grid.left() + 2, l.grid.bottom()), o), 0);
+    } else {
+      QVERIFY(l.grid.isNull() && l.header.isNull());
+      QVERIFY(l.eci.bottom() > size.height() - 50);
+      QCOMPARE(ProgressVisitAt(p, size, QPoint(l.energy.center().x(), size.height() - 2), o), -1);
+    }
+  }
 }
 
 void TestVisitProgress::historyCommand() {

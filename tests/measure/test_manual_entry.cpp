@@ -121,6 +121,26 @@ private slots:
     QVERIFY(f.prompter.questions().isEmpty());
   }
 
+  // An arrow key checks the text being typed and moves on: it is neither lost
+  // nor replaced by the cell's former value.
+  void arrowKeysCheckTheTypedText() {
+    Folder f;
+    f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])] = 63.3;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    type(w, 1, 3, QStringLiteral("12"), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTRY_COMPARE(w.grid()->currentRow(), 2);
+    QCOMPARE(w.grid()->currentColumn(), 3);
+    QCOMPARE(w.cellText(1, 3), QStringLiteral(" 12.0"));
+    type(w, 2, 3, QStringLiteral("250"), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_COMPARE(w.grid()->currentRow(), 1);
+    QCOMPARE(w.cellText(2, 3), QStringLiteral("200.0"));
+    w.SaveClick();
+    QCOMPARE(f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])], 12.0);
+  }
+
   // A text that is not a number is named once, kept, and stops storing.
   void notANumber() {
     Folder f;

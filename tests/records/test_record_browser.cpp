@@ -284,11 +284,15 @@ private slots:
     TSoread b(f.ctx);
     b.EnterMeasurementList();
     f.setPresoa(QStringLiteral("O'1"), 1);
+    b.measurementList()->setCurrentIndex(b.measurementList()->model()->index(1, 0));
+    QCOMPARE(b.measurementList()->currentKey(), f.middle);
     f.prompter.answer(false);
     b.toolButton(TSoread::DeleteMeasurementButton)->click();
     QCOMPARE(f.prompter.questions().at(0).text, QStringLiteral("确定要删除这笔经络能量数据吗?"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SoData")), 4);
     QCOMPARE(f.presoa(QStringLiteral("O'1")), day(2026, 3, 1));
+    QCOMPARE(b.measurementList()->currentKey(), f.middle); // "否" keeps the selection
+    b.measurementList()->setCurrentIndex(b.measurementList()->model()->index(0, 0));
 
     f.setPresoa(QStringLiteral("O'1"), 2);
     b.setManualEntryRunner(entryThat([](TSomnu &w) { w.ExitClick(); }));

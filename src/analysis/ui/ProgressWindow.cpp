@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -24,6 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +88,17 @@ protected:
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     PaintChartScene(painter, MakeProgressScene(m_window.progress(), m_model, size(), m_window.chartOptions()));
+  }
+  bool event(QEvent *e) override {
+    if (e->type() != QEvent::ToolTip)
+      return QWidget::event(e);
+    auto *help = static_cast<QHelpEvent *>(e);
+    const int visit = ProgressVisitAt(m_window.progress(), size(), help->pos(), m_window.chartOptions());
+    if (visit >= 0)
+      QToolTip::showText(help->globalPos(), m_window.visitSummary(visit), this);
+    else
+      QToolTip::hideText();
+    return true;
   }
   void mousePressEvent(QMouseEvent *e) override {
     if (e->button() != Qt::LeftButton)
@@ -272,6 +285,17 @@ void ProgressWindow::selectVisit(int index) {
   m_chart->update();
 }
 
+QString ProgressWindow::visitSummary(int index) const {
+  const ProgressVisit &v = m_progress.visits.at(index);
+  QStringList lines{v.dated() ? ShortDateText(v.SoDate) + u' ' + LongTimeText(v.SoDate) : QStringLiteral("无日期")};
+  if (v.analysed) {
+    for (int i = 1; i <= 5; ++i)
+      lines << IndexCaption(i) + u' ' + FormatIndexValue(v.result, i).trimmed();
+    lines << QStringLiteral("E.C.I.: ") + FormatBalance(v.result.MeridianBalance).trimmed();
+  }
+  return lines.join(u'\n');
+}
+
 bool ProgressWindow::selectMeasurement(qint64 mkey) {
   for (int i = 0; i < m_progress.visits.size(); ++i)
     if (m_progress.visits[i].MKEY == mkey) {
@@ -309,14 +333,23 @@ void ProgressWindow::showDetails() {
 void ProgressWindow::PrintClick() {
   m_lastOutcome = m_printer.print(
       this, ProgressReportTitle(m_progress), [this](QPagedPaintDevice &device, std::function<void()> abortHandler) {
-        // The page is laid out in screen pixels, across the sheet.
-        if (auto *printer = dynamic_cast<QPrinter *>(&device))
+        // The page is laid out in screen pixels, across the sheet; the
+        // printer keeps its set-up for the other reports.
+        auto *printer = dynamic_cast<QPrinter *>(&device);
+        const QPageLayout::Orientation orientation = device.pageLayout().orientation();
+        const int dpi = printer ? printer->resolution() : 0;
+        if (printer)
           printer->setResolution(96);
         else if (auto *pdf = dynamic_cast<QPdfWriter *>(&device))
           pdf->setResolution(96);
         device.setPageOrientation(QPageLayout::Landscape);
-        return RunProgressReport(m_ctx.printJob, device, m_progress, m_ctx.model,
-                                 [this] { m_ctx.clock().processPending(); }, std::move(abortHandler));
+        const bool started = RunProgressReport(m_ctx.printJob, device, m_progress, m_ctx.model,
+                                               [this] { m_ctx.clock().processPending(); }, std::move(abortHandler));
+        if (printer) {
+          printer->setResolution(dpi);
+          printer->setPageOrientation(orientation);
+        }
+        return started;
       });
 }
 

@@ -35,6 +35,8 @@ public:
   void selectVisit(int index);
   // Chooses the visit of a stored measurement; false when it is not listed.
   bool selectMeasurement(qint64 mkey);
+  // A visit's date and indices in a few lines (the charts' tool tip).
+  QString visitSummary(int index) const;
   // The chart's options as painted now (for hit tests and tests).
   ProgressSceneOptions chartOptions() const;
 

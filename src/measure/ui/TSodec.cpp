@@ -7,6 +7,7 @@
 #include "measure/MeasurementGrid.h"
 #include "measure/MeasurementRun.h"
 #include "measure/RunInstrument.h"
+#include "base/ui/HiddenWhile.h"
 #include "base/ui/Icons.h"
 #include "base/Context.h"
 #include "base/Clock.h"
@@ -26,8 +27,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QTimer>
-#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -723,23 +722,11 @@ bool TSodec::instrumentReady() {
 bool TSodec::openSubWindow(SubWindow w) {
   if (!m_factories[w])
     return false;
-  // Hidden through its native window: hiding the dialog itself would end its
-  // own modal loop.
-  QWindow *native = windowHandle();
-  // Shown again where it was: re-mapped, the window would be placed by its
-  // client area and come back lower by the height of its title bar.
-  const QPoint at = pos();
-  if (native)
-    native->hide();
-  {
+  RunWhileHidden(this, [&] {
     std::unique_ptr<QDialog> window = m_factories[w](m_ctx, this);
     if (window)
       window->exec();
-  }
-  if (native) {
-    native->show();
-    QTimer::singleShot(0, this, [this, at] { move(at); });
-  }
+  });
   return true;
 }
 

@@ -147,6 +147,7 @@ void TSomnu::buildUi() {
   auto *panelLayout = new QVBoxLayout(panel);
   panelLayout->setContentsMargins(6, 4, 6, 6);
   panelLayout->setSpacing(2);
+  panelLayout->addStretch(1);
   auto *captions = new QHBoxLayout;
   m_caption = new QLabel(panel);
   m_caption->setObjectName(QStringLiteral("ValuesCaption"));
@@ -182,8 +183,15 @@ void TSomnu::buildUi() {
   m_delegate->onEnter = [this] { QTimer::singleShot(0, this, &TSomnu::enterPressed); };
   m_grid->setItemDelegate(m_delegate);
   m_grid->installEventFilter(this);
+  // Rows taller than the browser's: the values panel has the room, and the
+  // cells are typed into.
+  for (int r = 0; r < 3; ++r)
+    m_grid->setRowHeight(r, 34);
+  m_grid->setFixedHeight(3 * 34 + 2 * m_grid->frameWidth());
+  m_grid->setStyleSheet(m_grid->styleSheet() + QStringLiteral(" QTableWidget { font-size: 16px; }"));
   panelLayout->addWidget(m_grid);
-  layout->addWidget(panel);
+  panelLayout->addStretch(1);
+  layout->addWidget(panel, 1);
 
   auto *noteCaption = new QLabel(QStringLiteral("症状描述与处置"), this);
   noteCaption->setStyleSheet(QStringLiteral("font-weight: bold; padding-left: 6px;"));
@@ -196,7 +204,6 @@ void TSomnu::buildUi() {
   noteRow->setContentsMargins(6, 0, 6, 0);
   noteRow->addWidget(m_note);
   layout->addLayout(noteRow);
-  layout->addStretch(1);
 
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -331,7 +338,12 @@ bool TSomnu::eventFilter(QObject *watched, QEvent *event) {
       case Qt::Key_Up:
       case Qt::Key_Down:
       case Qt::Key_Left:
-      case Qt::Key_Right: checkCell(m_grid->currentRow(), m_grid->currentColumn()); break;
+      case Qt::Key_Right:
+        // The text being typed first: checking the cell's former text would
+        // put it back into the editor.
+        commitEditor();
+        checkCell(m_grid->currentRow(), m_grid->currentColumn());
+        break;
       default:
         // Other characters are ignored, so they do not even open the editor.
         if (!key->text().isEmpty() && key->text().front().isPrint() && !IsEntryCharacter(key->text().front()))

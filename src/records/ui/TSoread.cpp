@@ -1,6 +1,7 @@
 #include "records/ui/TSoread.h"
 
 #include "base/Context.h"
+#include "base/ui/HiddenWhile.h"
 #include "base/ui/Icons.h"
 #include "records/Database.h"
 #include "records/ListColumnModel.h"
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -411,13 +411,8 @@ void TSoread::runManualEntry(int mode) {
   const qint64 key = mode == 1 ? m_measures->currentKey() : 0;
   if (mode == 1 && key <= 0)
     return;
-  // Hidden through its native window: hiding the dialog would end its modal loop.
-  QWindow *native = windowHandle();
-  if (native)
-    native->hide();
-  const qint64 stored = m_runManualEntry(m_ctx, mode, key, no, this);
-  if (native)
-    native->show();
+  qint64 stored = 0;
+  RunWhileHidden(this, [&] { stored = m_runManualEntry(m_ctx, mode, key, no, this); });
   presoaFollows(no);
   // The same subject, its PRESOA shown anew, and the measurement just
   // stored (or the one that was selected) selected.
@@ -443,15 +438,20 @@ void TSoread::ChangeMeasurementClick() {
 void TSoread::DeleteMeasurementClick() {
   m_ctx.sound(1);
   const QString no = m_subjects->list().currentCustNo();
+  qint64 keep = m_measures->currentKey(); // selected again unless it went
   if (!m_subjectActive && m_measures->query().rowCount() > 0 && m_measures->currentRowIndex() >= 0 &&
       m_ctx.ShowMessageBox(2, QStringLiteral("确定要删除这笔经络能量数据吗?"))) {
     QString error;
-    if (!DeleteMeasurement(m_ctx.database().working(), m_measures->currentKey(), &error))
+    if (DeleteMeasurement(m_ctx.database().working(), keep, &error))
+      keep = 0;
+    else
       reportError(error);
   }
   // Whatever the answer, PRESOA is the subject's latest measurement.
   presoaFollows(no);
   m_subjects->list().reopen(no);
+  if (keep > 0)
+    openMeasurements(keep);
   showCounts();
   m_measures->setFocus();
   EnterMeasurementList();

@@ -141,6 +141,21 @@ private slots:
     QCOMPARE(f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])], 12.0);
   }
 
+  // The meridian names and the side column are fixed: the arrows stop at them.
+  void arrowsStayOffTheFixedCells() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    QCOMPARE(w.grid()->currentRow(), 1);
+    QCOMPARE(w.grid()->currentColumn(), 1);
+    QTest::keyClick(w.grid(), Qt::Key_Up);
+    QTest::keyClick(w.grid(), Qt::Key_Left);
+    QCOMPARE(w.grid()->currentRow(), 1);
+    QCOMPARE(w.grid()->currentColumn(), 1);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    QCOMPARE(w.grid()->currentRow(), 2);
+  }
+
   // A text that is not a number is named once, kept, and stops storing.
   void notANumber() {
     Folder f;

@@ -3,6 +3,7 @@
 #include "records/Database.h"
 #include "records/DatabasePreparation.h"
 #include "records/JetDatabase.h"
+#include "records/TableSource.h"
 #include "shell/AppContext.h"
 #include "base/Clock.h"
 #include "base/DataFolder.h"
@@ -48,6 +49,34 @@ void BM_ReadJetFile(benchmark::State &state, const char *file) {
       auto t = db.openTable(table);
       while (t->next())
         ++rows;
+    }
+  }
+  state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
+// The same through the reading process (records/JetChildSource.h), as a
+// conversion reads: the process, the stream and its decoding, without the
+// inserts.
+void BM_ReadJetSource(benchmark::State &state, const char *file) {
+  const QString dir = FixtureFolder();
+  if (dir.isEmpty()) {
+    state.SkipWithError("Jet fixtures not found: set SOVA_SHARED_DIR");
+    return;
+  }
+  qint64 rows = 0;
+  for (auto _ : state) {
+    QString error;
+    std::unique_ptr<TableSource> source = OpenTableSource(dir + u'/' + QLatin1String(file), &error);
+    if (!source) {
+      state.SkipWithError(qPrintable(error));
+      return;
+    }
+    for (const QString &table : source->tableNames()) {
+      std::unique_ptr<TableReader> t = source->openTable(table, &error);
+      while (t && t->next()) {
+        benchmark::DoNotOptimize(t->value(0));
+        ++rows;
+      }
     }
   }
   state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
@@ -153,5 +182,6 @@ BENCHMARK_CAPTURE(BM_ConvertJetFile, old, "legacy-old.mdb")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_ConvertJetFile, empty, "legacy-empty.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadJetFile, full, "legacy-full.mdb");
 BENCHMARK_CAPTURE(BM_ReadJetFile, old, "legacy-old.mdb");
+BENCHMARK_CAPTURE(BM_ReadJetSource, large, "legacy-large.mdb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadJetMeasurements);
 BENCHMARK_MAIN();

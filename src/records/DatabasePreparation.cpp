@@ -123,7 +123,9 @@ public:
     if (adding <= q.value(0).toLongLong())
       return true;
     QStringList names;
-    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    // A unique index stays: it must refuse the offending row, not the whole batch.
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                             "AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'"));
     q.addBindValue(table);
     if (!q.exec())
       return fail(q, error);

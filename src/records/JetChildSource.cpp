@@ -10,13 +10,6 @@
 
 #include <sys/resource.h>
 
-struct JetChildSource::Listed {
-  QString name;
-  QStringList columns;
-  qint64 rows = 0;
-  QString error; // the table cannot be read
-};
-
 namespace {
 
 QString Damaged(const QString &path, const QString &detail) {
@@ -24,27 +17,6 @@ QString Damaged(const QString &path, const QString &detail) {
 }
 QString Unrecognised() {
   return QStringLiteral("读取程序的输出无法识别");
-}
-
-// The 'L' frame; false when it is not one.
-bool ParseListing(const QByteArray &frame, QList<JetChildSource::Listed> *tables) {
-  JetFrameReader in(frame);
-  tables->clear();
-  const quint32 count = in.u32();
-  for (quint32 i = 0; i < count && in.ok(); ++i) {
-    JetChildSource::Listed t;
-    t.name = in.text();
-    if (in.u8()) {
-      t.rows = in.i64();
-      const quint32 columns = in.u32();
-      for (quint32 c = 0; c < columns && in.ok(); ++c)
-        t.columns << in.text();
-    } else {
-      t.error = in.text();
-    }
-    tables->append(t);
-  }
-  return in.ok() && in.atEnd();
 }
 
 // One run of the reading program, serving one table after another.
@@ -182,7 +154,7 @@ namespace {
 
 class ChildTableReader : public TableReader {
 public:
-  ChildTableReader(std::shared_ptr<JetChildSource::Shared> shared, int index, const JetChildSource::Listed &table)
+  ChildTableReader(std::shared_ptr<JetChildSource::Shared> shared, int index, const JetListedTable &table)
       : m_shared(std::move(shared)), m_index(index), m_name(table.name), m_columns(table.columns),
         m_rows(table.rows), m_values(table.columns.size()) {}
 
@@ -202,8 +174,7 @@ public:
       if (tag == 'R') {
         m_in = JetFrameReader(m_frame);
         m_left = m_in.u32();
-        // Every value takes at least its kind's byte.
-        if (!m_in.ok() || m_left == 0 || qint64(m_left) * m_columns.size() > m_frame.size())
+        if (!m_in.ok() || m_left == 0 || !m_in.rowsFit(m_left, m_columns.size()))
           return garbage();
       } else if (tag == 'E') {
         JetFrameReader in(m_frame);
@@ -239,9 +210,9 @@ private:
     } else {
       m_process = std::make_unique<ReaderProcess>(m_shared->path);
       char tag = 0;
-      QList<JetChildSource::Listed> tables;
+      QList<JetListedTable> tables;
       if (m_process->readFrame(&tag, &m_frame) &&
-          (tag != 'L' || !ParseListing(m_frame, &tables) || m_index >= tables.size() ||
+          (tag != 'L' || !ParseJetListing(m_frame, &tables) || m_index >= tables.size() ||
            tables.at(m_index).name != m_name))
         m_process->fail(Unrecognised());
     }
@@ -305,16 +276,16 @@ std::unique_ptr<JetChildSource> JetChildSource::open(const QString &path, QStrin
   QString failure;
   char tag = 0;
   QByteArray frame;
-  QList<Listed> tables;
+  QList<JetListedTable> tables;
   if (!process->readFrame(&tag, &frame)) {
     failure = process->errorText();
-  } else if (tag == 'L' && ParseListing(frame, &tables)) {
+  } else if (tag == 'L' && ParseJetListing(frame, &tables)) {
     std::unique_ptr<JetChildSource> s(new JetChildSource);
     s->m_shared = std::make_shared<Shared>();
     s->m_shared->path = path;
     s->m_shared->idle = std::move(process);
     s->m_listed = tables;
-    for (const Listed &t : std::as_const(tables))
+    for (const JetListedTable &t : std::as_const(tables))
       s->m_tables << t.name;
     return s;
   } else {
@@ -335,7 +306,7 @@ QString JetChildSource::path() const {
 
 std::unique_ptr<TableReader> JetChildSource::openTable(const QString &table, QString *error) {
   for (int i = 0; i < m_listed.size(); ++i) {
-    const Listed &t = m_listed.at(i);
+    const JetListedTable &t = m_listed.at(i);
     if (t.name.compare(table, Qt::CaseInsensitive) != 0)
       continue;
     if (!t.error.isEmpty()) {

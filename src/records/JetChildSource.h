@@ -7,6 +7,7 @@
 // The tables, their columns and row counts come with the opening; rows are
 // asked for at a reader's first next(), so opening a table only to learn its
 // size costs nothing. One process serves the tables one after another.
+#include "records/JetReadProtocol.h"
 #include "records/TableSource.h"
 
 class JetChildSource : public TableSource {
@@ -24,12 +25,11 @@ public:
   // How long the reader may stay silent before it counts as hung.
   static constexpr int kSilenceMs = 30000;
 
-  struct Listed;
   struct Shared;
 
 private:
   JetChildSource();
   std::shared_ptr<Shared> m_shared;
-  QList<Listed> m_listed;
+  QList<JetListedTable> m_listed;
   QStringList m_tables;
 };

@@ -132,3 +132,23 @@ void JetFrameReader::value(QVariant *v) {
   if (!m_ok)
     *v = QVariant();
 }
+
+bool ParseJetListing(const QByteArray &payload, QList<JetListedTable> *tables) {
+  JetFrameReader in(payload);
+  tables->clear();
+  const quint32 count = in.u32();
+  for (quint32 i = 0; i < count && in.ok(); ++i) {
+    JetListedTable t;
+    t.name = in.text();
+    if (in.u8()) {
+      t.rows = in.i64();
+      const quint32 columns = in.u32();
+      for (quint32 c = 0; c < columns && in.ok(); ++c)
+        t.columns << in.text();
+    } else {
+      t.error = in.text();
+    }
+    tables->append(t);
+  }
+  return in.ok() && in.atEnd();
+}

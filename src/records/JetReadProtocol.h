@@ -18,7 +18,9 @@
 //
 // The parent trusts nothing in it: every length is checked against the frame.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 inline constexpr char kJetReadMagic[] = "SOVAJET2";
@@ -58,6 +60,10 @@ public:
       : m_p(reinterpret_cast<const uchar *>(payload.constData())), m_end(m_p + payload.size()) {}
   bool ok() const { return m_ok; }
   bool atEnd() const { return m_p == m_end; }
+  // Whether the rest can hold so many rows: each value takes at least its
+  // kind's byte (a row of no columns counts one), so a count from garbage
+  // cannot make a caller loop for long.
+  bool rowsFit(quint32 rows, qsizetype columns) const { return qint64(rows) * qMax<qsizetype>(columns, 1) <= m_end - m_p; }
   quint8 u8();
   quint32 u32();
   qint64 i64();
@@ -70,3 +76,13 @@ private:
   const uchar *m_end = nullptr;
   bool m_ok = true;
 };
+
+// A table as the 'L' frame lists it.
+struct JetListedTable {
+  QString name;
+  QStringList columns;
+  qint64 rows = 0;
+  QString error; // the table cannot be read
+};
+// The 'L' frame's payload; false when it is not one.
+bool ParseJetListing(const QByteArray &payload, QList<JetListedTable> *tables);

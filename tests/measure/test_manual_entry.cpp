@@ -141,6 +141,21 @@ private slots:
     QCOMPARE(f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])], 12.0);
   }
 
+  // The meridian names and the side column are fixed: the arrows stop at them.
+  void arrowsStayOffTheFixedCells() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    QCOMPARE(w.grid()->currentRow(), 1);
+    QCOMPARE(w.grid()->currentColumn(), 1);
+    QTest::keyClick(w.grid(), Qt::Key_Up);
+    QTest::keyClick(w.grid(), Qt::Key_Left);
+    QCOMPARE(w.grid()->currentRow(), 1);
+    QCOMPARE(w.grid()->currentColumn(), 1);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    QCOMPARE(w.grid()->currentRow(), 2);
+  }
+
   // A text that is not a number is named once, kept, and stops storing.
   void notANumber() {
     Folder f;
@@ -235,7 +250,10 @@ private slots:
     s.CustNo = QStringLiteral("N1");
     QString err;
     QVERIFY(InsertSubject(f.db(), s, &err));
-    TSomnu w(f.ctx, ManualEntry::AddStored, 0, QStringLiteral("n1"));
+    QWidget opener; // centred on the screen, not over its opener
+    opener.setGeometry(0, 0, 200, 100);
+    opener.show();
+    TSomnu w(f.ctx, ManualEntry::AddStored, 0, QStringLiteral("n1"), &opener);
     QCOMPARE(w.windowTitle(), QStringLiteral("经络能量数据输入"));
     QCOMPARE(w.valuesCaption(), QStringLiteral("经络能量新增输入值"));
     QVERIFY(w.statusText().startsWith(QStringLiteral("输入经络能量数据。")));
@@ -244,6 +262,7 @@ private slots:
     QVERIFY(!w.clearButton()->isEnabled());
     QVERIFY(!w.highPotential());
     showActive(w);
+    QVERIFY((w.geometry().center() - w.screen()->availableGeometry().center()).manhattanLength() < 12);
     type(w, 1, 1, QStringLiteral("10"));
     type(w, 1, 2, QStringLiteral("20"));
     w.SaveClick();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -248,6 +249,13 @@ void TSomnu::FormShow() {
     m_status->setText(m_entry.errorText());
     m_save->setEnabled(false);
   }
+}
+
+void TSomnu::showEvent(QShowEvent *event) {
+  // Centred on the screen, not over the window that opened it (hidden meanwhile).
+  if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+  QDialog::showEvent(event);
 }
 
 QString TSomnu::cellText(int row, int column) const {

@@ -27,7 +27,8 @@ QTableWidget *CreateValueGrid(const MeridianModel &model, int columnWidth, QWidg
       if (r == 0 || c == 0) {
         item->setBackground(QColor(214, 220, 230));
         item->setForeground(Qt::black);
-        item->setFlags(Qt::ItemIsEnabled);
+        // Fixed: neither the keyboard nor a click makes it the current cell.
+        item->setFlags(Qt::NoItemFlags);
       } else {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       }

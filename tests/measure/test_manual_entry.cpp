@@ -141,6 +141,21 @@ private slots:
     QCOMPARE(f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])], 12.0);
   }
 
+  // Leaving the grid while a cell is being typed checks it too.
+  void leavingTheGridWhileTyping() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    type(w, 1, 4, QStringLiteral("250"), false);
+    w.noteBox()->setFocus();
+    QTRY_COMPARE(w.cellText(1, 4), QStringLiteral("200.0"));
+    QVERIFY(w.clearButton()->isEnabled());
+    type(w, 1, 5, QStringLiteral("-"), false);
+    w.noteBox()->setFocus();
+    QTRY_COMPARE(f.prompter.questions().size(), 1);
+    QCOMPARE(w.cellText(1, 5), QStringLiteral("-"));
+  }
+
   // The meridian names and the side column are fixed: the arrows stop at them.
   void arrowsStayOffTheFixedCells() {
     Folder f;

@@ -77,6 +77,7 @@ private slots:
     QTest::newRow("point alone") << "." << int(EntryCheck::NotANumber) << "." << 0.0;
     QTest::newRow("minus alone") << "-" << int(EntryCheck::NotANumber) << "-" << 0.0;
     QTest::newRow("two points") << "1.2.3" << int(EntryCheck::NotANumber) << "1.2.3" << 0.0;
+    QTest::newRow("full width") << "１２．５" << int(EntryCheck::Value) << " 12.5" << 12.5;
   }
   void checkEntryText() {
     QFETCH(QString, typed);
@@ -87,6 +88,13 @@ private slots:
     QCOMPARE(int(c.result), result);
     QCOMPARE(c.text, shown);
     QCOMPARE(c.value, value);
+  }
+
+  void entryCharacters() {
+    for (QChar c : QStringLiteral("0123456789.-０９．－"))
+      QVERIFY2(IsEntryCharacter(c), qPrintable(QString(c)));
+    for (QChar c : QStringLiteral("a e+,٣²½ "))
+      QVERIFY2(!IsEntryCharacter(c), qPrintable(QString(c)));
   }
 
   void typingAndEnter_data() {

@@ -164,6 +164,20 @@ private slots:
     QCOMPARE(w.cellText(1, 5), QStringLiteral("-"));
   }
 
+  // Esc undoes the cell being typed, never the whole entry.
+  void escapeKeepsTheEntry() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    type(w, 1, 1, QStringLiteral("12"));
+    type(w, 1, 2, QStringLiteral("34"), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.cellText(1, 1), QStringLiteral(" 12.0"));
+    QCOMPARE(w.cellText(1, 2), QString());
+  }
+
   // The meridian names and the side column are fixed: the arrows stop at them.
   void arrowsStayOffTheFixedCells() {
     Folder f;

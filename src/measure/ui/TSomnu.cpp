@@ -265,6 +265,16 @@ void TSomnu::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
 }
 
+void TSomnu::keyPressEvent(QKeyEvent *event) {
+  // Esc undoes the cell being typed; it never drops the whole entry: leaving
+  // without storing is "放  弃"'s.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 QString TSomnu::cellText(int row, int column) const {
   const QTableWidgetItem *item = m_grid->item(row, column);
   return item ? item->text() : QString();

@@ -47,6 +47,8 @@ sqlite3 *HandleOf(const QSqlDatabase &db) {
   return *static_cast<sqlite3 *const *>(h.constData());
 }
 
+// v must stay unchanged until the statement has run: texts and pictures are
+// bound where they are, not copied.
 int BindValue(sqlite3_stmt *stmt, int at, const QVariant &v) {
   if (!v.isValid() || v.isNull())
     return sqlite3_bind_null(stmt, at);
@@ -56,8 +58,12 @@ int BindValue(sqlite3_stmt *stmt, int at, const QVariant &v) {
   case QMetaType::Bool: return sqlite3_bind_int64(stmt, at, v.toLongLong());
   case QMetaType::Double: return sqlite3_bind_double(stmt, at, v.toDouble());
   case QMetaType::QByteArray: {
-    const QByteArray b = v.toByteArray();
-    return sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    const auto *b = static_cast<const QByteArray *>(v.constData());
+    return sqlite3_bind_blob(stmt, at, b->constData(), int(b->size()), SQLITE_STATIC);
+  }
+  case QMetaType::QString: {
+    const auto *s = static_cast<const QString *>(v.constData());
+    return sqlite3_bind_text16(stmt, at, s->constData(), int(s->size() * 2), SQLITE_STATIC);
   }
   default: {
     const QString s = v.toString();
@@ -156,8 +162,8 @@ bool RowCopy::insert(QString *error) {
     rc = BindValue(m_insert, int(i) + 1, m_values[i]);
   if (m_keyOf >= 0 && rc == SQLITE_OK) {
     const QVariant &number = m_values[size_t(m_keyOf)];
-    rc = BindValue(m_insert, int(m_values.size()) + 1,
-                   number.isNull() ? QVariant() : QVariant(SubjectNumberKey(number.toString())));
+    m_key = number.isNull() ? QVariant() : QVariant(SubjectNumberKey(number.toString()));
+    rc = BindValue(m_insert, int(m_values.size()) + 1, m_key);
   }
   if (rc == SQLITE_OK)
     rc = sqlite3_step(m_insert);

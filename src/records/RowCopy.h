@@ -52,4 +52,5 @@ private:
   std::vector<int> m_sourceColumns;
   std::vector<QVariant> m_values;
   int m_keyOf = -1; // the CustNo value whose key is written beside it, or -1
+  QVariant m_key;   // that key, bound until the row is inserted
 };

@@ -10,8 +10,19 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+namespace {
+
+// A full-width character (a Chinese input method's) as its plain form.
+QChar PlainWidth(QChar c) {
+  return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E ? QChar(char16_t(c.unicode() - 0xFEE0)) : c;
+}
+
+} // namespace
+
 EntryCheck CheckEntryText(const QString &text) {
-  const QString t = text.trimmed();
+  QString t = text.trimmed();
+  for (QChar &c : t)
+    c = PlainWidth(c);
   EntryCheck c;
   if (t.isEmpty())
     return c;
@@ -33,7 +44,8 @@ EntryCheck CheckEntryText(const QString &text) {
 }
 
 bool IsEntryCharacter(QChar c) {
-  return c.isDigit() || c == u'.' || c == u'-' || c == QLocale().decimalPoint().front();
+  const QChar p = PlainWidth(c);
+  return (p >= u'0' && p <= u'9') || p == u'.' || p == u'-' || p == QLocale().decimalPoint().front();
 }
 
 ManualEntry::ManualEntry(Context &ctx, int mode, qint64 mkey, const QString &custNo)

@@ -20,8 +20,8 @@ struct EntryCheck {
   QString text; // what the cell shows after the check
 };
 EntryCheck CheckEntryText(const QString &text);
-// The characters a value cell takes: digits, the decimal point (also the
-// locale's) and the minus sign.
+// The characters a value cell takes: digits 0-9, the decimal point (also the
+// locale's) and the minus sign, in plain or full width.
 bool IsEntryCharacter(QChar c);
 
 class ManualEntry {

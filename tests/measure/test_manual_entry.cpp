@@ -77,6 +77,7 @@ private slots:
     QTest::newRow("point alone") << "." << int(EntryCheck::NotANumber) << "." << 0.0;
     QTest::newRow("minus alone") << "-" << int(EntryCheck::NotANumber) << "-" << 0.0;
     QTest::newRow("two points") << "1.2.3" << int(EntryCheck::NotANumber) << "1.2.3" << 0.0;
+    QTest::newRow("full width") << "１２．５" << int(EntryCheck::Value) << " 12.5" << 12.5;
   }
   void checkEntryText() {
     QFETCH(QString, typed);
@@ -87,6 +88,13 @@ private slots:
     QCOMPARE(int(c.result), result);
     QCOMPARE(c.text, shown);
     QCOMPARE(c.value, value);
+  }
+
+  void entryCharacters() {
+    for (QChar c : QStringLiteral("0123456789.-０９．－"))
+      QVERIFY2(IsEntryCharacter(c), qPrintable(QString(c)));
+    for (QChar c : QStringLiteral("a e+,٣²½ "))
+      QVERIFY2(!IsEntryCharacter(c), qPrintable(QString(c)));
   }
 
   void typingAndEnter_data() {
@@ -139,6 +147,35 @@ private slots:
     QCOMPARE(w.cellText(2, 3), QStringLiteral("200.0"));
     w.SaveClick();
     QCOMPARE(f.ctx.CurrentMeasurement.PointValue[size_t(f.ctx.model.PositionSlot[3])], 12.0);
+  }
+
+  // Leaving the grid while a cell is being typed checks it too.
+  void leavingTheGridWhileTyping() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    type(w, 1, 4, QStringLiteral("250"), false);
+    w.noteBox()->setFocus();
+    QTRY_COMPARE(w.cellText(1, 4), QStringLiteral("200.0"));
+    QVERIFY(w.clearButton()->isEnabled());
+    type(w, 1, 5, QStringLiteral("-"), false);
+    w.noteBox()->setFocus();
+    QTRY_COMPARE(f.prompter.questions().size(), 1);
+    QCOMPARE(w.cellText(1, 5), QStringLiteral("-"));
+  }
+
+  // Esc undoes the cell being typed, never the whole entry.
+  void escapeKeepsTheEntry() {
+    Folder f;
+    TSomnu w(f.ctx, ManualEntry::OnScreen);
+    showActive(w);
+    type(w, 1, 1, QStringLiteral("12"));
+    type(w, 1, 2, QStringLiteral("34"), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.cellText(1, 1), QStringLiteral(" 12.0"));
+    QCOMPARE(w.cellText(1, 2), QString());
   }
 
   // The meridian names and the side column are fixed: the arrows stop at them.

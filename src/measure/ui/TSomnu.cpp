@@ -228,6 +228,13 @@ void TSomnu::buildUi() {
     checkCell(previousRow, previousColumn);
   });
   connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { checkCell(row, column); });
+  // The grid is left when the focus moves from it, or from the cell being
+  // typed, to another control of this window (not to a message box).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    const auto inGrid = [this](QWidget *w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
+    if (inGrid(old) && now && !inGrid(now) && isAncestorOf(now))
+      QTimer::singleShot(0, this, &TSomnu::gridLeft);
+  });
 }
 
 void TSomnu::FormShow() {
@@ -256,6 +263,16 @@ void TSomnu::showEvent(QShowEvent *event) {
   if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
   QDialog::showEvent(event);
+}
+
+void TSomnu::keyPressEvent(QKeyEvent *event) {
+  // Esc undoes the cell being typed; it never drops the whole entry: leaving
+  // without storing is "放  弃"'s.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 QString TSomnu::cellText(int row, int column) const {
@@ -358,8 +375,6 @@ bool TSomnu::eventFilter(QObject *watched, QEvent *event) {
           return true;
         break;
       }
-    } else if (event->type() == QEvent::FocusOut) {
-      QTimer::singleShot(0, this, &TSomnu::gridLeft);
     }
   }
   return QDialog::eventFilter(watched, event);

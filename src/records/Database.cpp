@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 QString BackupFileName(const QDate &date) {
   return QStringLiteral("sova_%1_BAK.mdb").arg(date.toString(QStringLiteral("yyyyMMdd")));
@@ -177,6 +180,18 @@ void CloseDatabaseConnection(const QString &connectionName) {
 
 QString DescribeDbError(const QSqlDatabase &db, const QSqlError &error) {
   return DatabaseErrorText(error, db.databaseName());
+}
+
+sqlite3 *SqliteHandle(const QSqlDatabase &db) {
+  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+QString DescribeSqliteError(const QSqlDatabase &db, sqlite3 *handle) {
+  return DescribeDbError(db, QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
+                                       QSqlError::StatementError, QString::number(sqlite3_errcode(handle))));
 }
 
 bool CheckDatabaseIntegrity(QSqlDatabase &db, QString *error) {

@@ -58,6 +58,8 @@
 #include <QSqlError>
 #include <QString>
 
+struct sqlite3;
+
 namespace DbFile {
 inline constexpr char Working[] = "sova6.mdb";
 inline constexpr char WorkingCreated[] = "Sova6.mdb"; // spelling used when created from the template
@@ -90,6 +92,11 @@ void CloseDatabaseConnection(const QString &connectionName);
 // A database error as the user reads it, naming the connection's file
 // ("... 已损坏" when the file is damaged).
 QString DescribeDbError(const QSqlDatabase &db, const QSqlError &error);
+// The SQLite handle under an open connection (nullptr for another driver),
+// for bulk copies that bind and read without Qt's per-value conversions; and
+// the handle's last error, described like DescribeDbError.
+sqlite3 *SqliteHandle(const QSqlDatabase &db);
+QString DescribeSqliteError(const QSqlDatabase &db, sqlite3 *handle);
 // A full check of the file's pages (slow on a big file; for repair tools and tests).
 bool CheckDatabaseIntegrity(QSqlDatabase &db, QString *error);
 

@@ -108,54 +108,6 @@ int Sync(const QString &path, int flags = 0) {
   return e;
 }
 
-// A table's indexes, dropped before many rows are added and built again
-// after them, in the same transaction: building an index from all its rows
-// at once is several times quicker than keeping it up row by row. Only when
-// the rows added outnumber those there: otherwise rebuilding costs more.
-class DeferredIndexes {
-public:
-  bool drop(QSqlDatabase db, const QString &table, qint64 adding, QString *error) {
-    m_db = db;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !q.next())
-      return fail(q, error);
-    if (adding <= q.value(0).toLongLong())
-      return true;
-    QStringList names;
-    // A unique index stays: it must refuse the offending row, not the whole batch.
-    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                             "AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'"));
-    q.addBindValue(table);
-    if (!q.exec())
-      return fail(q, error);
-    while (q.next()) {
-      names << q.value(0).toString();
-      m_sql << q.value(1).toString();
-    }
-    for (const QString &name : std::as_const(names))
-      if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
-        return fail(q, error);
-    return true;
-  }
-  bool rebuild(QString *error) {
-    QSqlQuery q(m_db);
-    for (const QString &sql : std::as_const(m_sql))
-      if (!q.exec(sql))
-        return fail(q, error);
-    m_sql.clear();
-    return true;
-  }
-
-private:
-  bool fail(const QSqlQuery &q, QString *error) {
-    *error = DescribeDbError(m_db, q.lastError());
-    return false;
-  }
-  QSqlDatabase m_db;
-  QStringList m_sql;
-};
-
 } // namespace
 
 DatabasePreparation::DatabasePreparation(Context &ctx, StartupView &view) : m_ctx(ctx), m_view(view) {}
@@ -386,14 +338,9 @@ DatabasePreparation::Outcome DatabasePreparation::convert(const QString &oldPath
     QSqlDatabase target = OpenDatabaseFile(temp, OpenMode::ReadWrite, connection, error, &kind);
     if (!target.isValid())
       return Outcome::Failed;
-    {
-      // The temporary file is thrown away unless the whole conversion
-      // commits, and it is flushed once before it replaces the working
-      // database: a journal on disk and a flush per step buy nothing there.
-      QSqlQuery q(target);
-      for (const char *pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536"})
-        q.exec(QLatin1String(pragma));
-    }
+    // The temporary file is thrown away unless the whole conversion commits,
+    // and it is flushed once before it replaces the working database.
+    UseAsScratchFile(target);
     {
       QSqlQuery q(target);
       q.setForwardOnly(true);

@@ -7,17 +7,37 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <optional>
 #include <vector>
 
 namespace {
 
+// A column of the current row as Qt's SQLite driver gives it: integers as
+// qlonglong, reals as double, blobs as QByteArray, NULL as a null value,
+// everything else as text.
+QVariant ColumnVariant(sqlite3_stmt *stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+  case SQLITE_BLOB:
+    return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+  case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(stmt, i));
+  case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+  case SQLITE_NULL: return QVariant();
+  default:
+    return QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                   sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar)));
+  }
+}
+
+// Reads with its own statement on the connection's SQLite handle: going
+// through QSqlQuery builds a QVariant for every field of every row.
 class SqliteTableReader : public TableReader {
 public:
   SqliteTableReader(QSqlDatabase db, const QString &table, const TableDef *def, const QString &order)
       : m_db(db), m_table(table), m_def(def), m_order(order) {}
+  ~SqliteTableReader() override { sqlite3_finalize(m_stmt); }
 
   bool start(QString *error) {
     const QString quoted =
@@ -28,17 +48,21 @@ public:
       return false;
     }
     m_rows = count.value(0).toLongLong();
-    m_query = QSqlQuery(m_db);
-    m_query.setForwardOnly(true);
-    // The order is a field of the schema or rowid, never input.
-    if (!m_query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted, m_order))) {
-      *error = DescribeDbError(m_db, m_query.lastError());
+    sqlite3 *handle = SqliteHandle(m_db);
+    if (!handle) {
+      *error = QStringLiteral("数据库连接不是 SQLite 连接。");
       return false;
     }
-    const QSqlRecord r = m_query.record();
-    for (int i = 0; i < r.count(); ++i) {
-      m_columns << r.fieldName(i);
-      const int f = m_def ? m_def->fieldIndex(r.fieldName(i)) : -1;
+    // The order is a field of the schema or rowid, never input.
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted, m_order).toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+      *error = DescribeSqliteError(m_db, handle);
+      return false;
+    }
+    for (int i = 0; i < sqlite3_column_count(m_stmt); ++i) {
+      const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+      m_columns << name;
+      const int f = m_def ? m_def->fieldIndex(name) : -1;
       m_types.push_back(f < 0 ? std::optional<FieldType>() : m_def->fields[size_t(f)].type);
     }
     return true;
@@ -49,23 +73,25 @@ public:
   qint64 rowCount() const override { return m_rows; }
 
   bool next() override {
-    if (!m_error.isEmpty())
+    if (m_done)
       return false;
-    if (m_query.next())
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
       return true;
-    if (m_query.lastError().isValid())
-      m_error = DescribeDbError(m_db, m_query.lastError());
+    m_done = true;
+    if (rc != SQLITE_DONE)
+      m_error = DescribeSqliteError(m_db, sqlite3_db_handle(m_stmt));
     return false;
   }
 
   QVariant value(const QString &column) const override { return value(columnIndex(column)); }
 
   QVariant value(int i) const override {
-    if (i < 0 || i >= m_columns.size())
+    if (i < 0 || i >= m_columns.size() || m_done)
       return QVariant();
-    const QVariant v = m_query.value(i);
+    const QVariant v = ColumnVariant(m_stmt, i);
     if (v.isNull() || !m_types[size_t(i)])
-      return v.isNull() ? QVariant() : v;
+      return v;
     switch (*m_types[size_t(i)]) {
     case FieldType::YesNo: return v.toInt() != 0;
     case FieldType::DateTime:
@@ -81,12 +107,18 @@ public:
 
   QString errorText() const override { return m_error; }
 
+  sqlite3_stmt *sqliteRow() const override { return m_done ? nullptr : m_stmt; }
+  std::optional<FieldType> columnType(int i) const override {
+    return i < 0 || i >= int(m_types.size()) ? std::nullopt : m_types[size_t(i)];
+  }
+
 private:
   QSqlDatabase m_db;
   QString m_table;
   const TableDef *m_def;
   QString m_order;
-  QSqlQuery m_query;
+  sqlite3_stmt *m_stmt = nullptr;
+  bool m_done = false;
   QStringList m_columns;
   std::vector<std::optional<FieldType>> m_types;
   qint64 m_rows = 0;

@@ -9,10 +9,15 @@
 // double or int, pictures as QByteArray; NULL, or a column the file does not
 // have (an earlier version's file without a later field), is an invalid
 // QVariant. Table and column names match without regard to case.
+#include "records/DbSchema.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
 
 class TableReader {
 public:
@@ -31,6 +36,13 @@ public:
   virtual int columnIndex(const QString &column) const;
   virtual QVariant value(int column) const;
   virtual QString errorText() const = 0;
+
+  // Rows straight from SQLite: the statement standing on the current row
+  // (valid until next()), and the type value(column) converts a column to.
+  // Bulk copies bind from there without a QVariant per value. nullptr and
+  // nullopt for other formats.
+  virtual sqlite3_stmt *sqliteRow() const { return nullptr; }
+  virtual std::optional<FieldType> columnType(int) const { return std::nullopt; }
 };
 
 class TableSource {

@@ -232,8 +232,9 @@ TransferResult TransferEngine::Export(const QString &targetFolder, const Transfe
     transfer.db = OpenDatabaseFile(temp, OpenMode::ReadWrite, transfer.name, &error, &kind);
     if (!transfer.db.isValid())
       return failed(run, 0, error, true);
-    // A scratch file: it is flushed once, when it is copied out.
-    Exec(transfer.db, QStringLiteral("PRAGMA synchronous = OFF"), &error);
+    // A scratch file: it is flushed once, when it is copied out, and
+    // removed when anything fails.
+    UseAsScratchFile(transfer.db);
 
     struct Source {
       const CopiedTable *table;
@@ -264,8 +265,10 @@ TransferResult TransferEngine::Export(const QString &targetFolder, const Transfe
       return failed(run, 0, error, true);
     for (Source &s : sources) {
       RowCopy copy;
-      if (!Prepare(copy, transfer.db, *s.table, *s.reader, m_working.databaseName(), &error) ||
-          !CopyAll(*s.reader, copy, *s.count, [&] { run.step(); }, &error))
+      DeferredIndexes indexes;
+      if (!indexes.drop(transfer.db, QLatin1String(s.table->def().name), s.reader->rowCount(), &error) ||
+          !Prepare(copy, transfer.db, *s.table, *s.reader, m_working.databaseName(), &error) ||
+          !CopyAll(*s.reader, copy, *s.count, [&] { run.step(); }, &error) || !indexes.rebuild(&error))
         return failed(run, 0, error, true);
     }
     if (!tx.commit(&error))
@@ -349,7 +352,9 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
             before.insert(ProgrammeKey(q.value(0).toString()));
         }
         RowCopy copy;
-        if (!Prepare(copy, m_working, ProgrammeTable(), *pro, shown, &error))
+        DeferredIndexes indexes;
+        if (!indexes.drop(m_working, QStringLiteral("SoPro"), pro->rowCount(), &error) ||
+            !Prepare(copy, m_working, ProgrammeTable(), *pro, shown, &error))
           return failed(run, 0, error, false);
         const int no = copy.field(QStringLiteral("ProNo"));
         while (pro->next()) {
@@ -373,9 +378,13 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         }
         if (!pro->errorText().isEmpty())
           return failed(run, 0, pro->errorText(), false);
+        if (!indexes.rebuild(&error))
+          return failed(run, 0, error, false);
 
         RowCopy conditions;
-        if (!Prepare(conditions, m_working, ConditionTable(), *prdt, shown, &error))
+        DeferredIndexes conditionIndexes;
+        if (!conditionIndexes.drop(m_working, QStringLiteral("SoPrDt"), prdt->rowCount(), &error) ||
+            !Prepare(conditions, m_working, ConditionTable(), *prdt, shown, &error))
           return failed(run, 0, error, false);
         const int cno = conditions.field(QStringLiteral("ProNo"));
         while (prdt->next()) {
@@ -391,6 +400,8 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         }
         if (!prdt->errorText().isEmpty())
           return failed(run, 0, prdt->errorText(), false);
+        if (!conditionIndexes.rebuild(&error))
+          return failed(run, 0, error, false);
       }
     }
 
@@ -422,7 +433,9 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         }
         QSet<QString> touched, merged;
         RowCopy copy;
-        if (!Prepare(copy, m_working, SubjectTable(), *cust, shown, &error))
+        DeferredIndexes indexes;
+        if (!indexes.drop(m_working, QStringLiteral("SoCust"), cust->rowCount(), &error) ||
+            !Prepare(copy, m_working, SubjectTable(), *cust, shown, &error))
           return failed(run, 0, error, false);
         const int no = copy.field(QStringLiteral("CustNo"));
         qint64 row = 0;
@@ -459,9 +472,13 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         }
         if (!cust->errorText().isEmpty())
           return failed(run, 0, cust->errorText(), false);
+        if (!indexes.rebuild(&error))
+          return failed(run, 0, error, false);
 
         RowCopy measurements;
-        if (!Prepare(measurements, m_working, MeasurementTable(), *data, shown, &error))
+        DeferredIndexes measurementIndexes;
+        if (!measurementIndexes.drop(m_working, QStringLiteral("SoData"), data->rowCount(), &error) ||
+            !Prepare(measurements, m_working, MeasurementTable(), *data, shown, &error))
           return failed(run, 0, error, false);
         const int mno = measurements.field(QStringLiteral("CustNo"));
         while (data->next()) {
@@ -478,6 +495,9 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         }
         if (!data->errorText().isEmpty())
           return failed(run, 0, data->errorText(), false);
+        // Before PRESOA, which looks the measurements up by number.
+        if (!measurementIndexes.rebuild(&error))
+          return failed(run, 0, error, false);
 
         // PRESOA follows the latest measurement of every subject touched.
         if (options.replace) {

@@ -38,7 +38,7 @@ dpkg-deb -x "$deb" "$WORK/root"
 dpkg-deb -e "$deb" "$WORK/control"
 
 has() { grep -qxF "$1" "$WORK/files"; }
-for f in /usr/bin/sova /usr/bin/sova-cli \
+for f in /usr/bin/sova /usr/bin/sova-cli /usr/libexec/sova/sova-jetread \
          /usr/share/sova/sovaCn.mdb /usr/share/sova/sovaMCn.mdb /usr/share/sova/SoSpa_60.mdb \
          /usr/share/sova/Data/PLh1.bmp /usr/share/sova/Data/sobkmg.msi \
          /usr/share/applications/$ID.desktop /usr/share/metainfo/$ID.metainfo.xml \

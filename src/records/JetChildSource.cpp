@@ -260,9 +260,14 @@ QString JetChildSource::ReaderProgram() {
   if (!env.isEmpty())
     return QFileInfo(env).isExecutable() ? env : QString();
   if (QCoreApplication::instance()) {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/sova-jetread");
-    if (QFileInfo(beside).isExecutable())
-      return beside;
+    const QString here = QCoreApplication::applicationDirPath() + u'/';
+    for (const QString &candidate : {here + QStringLiteral("sova-jetread"),
+#ifdef SOVA_JETREAD_FROM_BIN
+                                     QDir::cleanPath(here + QStringLiteral(SOVA_JETREAD_FROM_BIN))
+#endif
+         })
+      if (QFileInfo(candidate).isExecutable())
+        return candidate;
   }
 #ifdef SOVA_JETREAD_BUILD_PATH
   if (QFileInfo(QStringLiteral(SOVA_JETREAD_BUILD_PATH)).isExecutable())

@@ -20,7 +20,8 @@ public:
   std::unique_ptr<TableReader> openTable(const QString &table, QString *error) override;
 
   // The reading program: $SOVA_JETREAD, else sova-jetread beside this
-  // program, else the one of the build tree. Empty when none exists.
+  // program or where the package installs it (libexec), else the one of the
+  // build tree. Empty when none exists.
   static QString ReaderProgram();
   // How long the reader may stay silent before it counts as hung.
   static constexpr int kSilenceMs = 30000;

@@ -204,7 +204,7 @@ private slots:
     const int m = f.ctx.model.PositionMeridian[2];
     QCOMPARE(f.prompter.questions().at(0).type, 5);
     QCOMPARE(f.prompter.questions().at(0).text,
-             QStringLiteral("左侧 %1 的输入值「1.2.3」不是数值，请输入 0.1 - 200.0 的数值。")
+             QStringLiteral("左侧 %1 的输入值「1.2.3」不是数值。\n请输入 0.1 - 200.0 的数值。")
                  .arg(f.ctx.model.MeridianTable[size_t(m)].Name));
     QCOMPARE(w.cellText(1, 2), QStringLiteral("1.2.3"));
     // The grid losing the focus checks all cells without asking again.

@@ -143,14 +143,8 @@ void ProgressWindow::buildUi() {
   barLayout->setSpacing(2);
   for (int k = PrintButton; k <= ExitButton; ++k) {
     const ButtonDef &d = kButtons[k - 1];
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QStringLiteral("ToolButton%1").arg(k));
-    b->setText(QString::fromUtf8(d.caption));
-    b->setToolTip(QString::fromUtf8(d.hint));
-    b->setIcon(ToolIcon(d.glyph));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    auto *b = NewToolButton(bar, QStringLiteral("ToolButton%1").arg(k), QString::fromUtf8(d.caption),
+                            QString::fromUtf8(d.hint), ToolIcon(d.glyph));
     b->setMinimumWidth(84);
     barLayout->addWidget(b);
     m_buttons[std::size_t(k)] = b;

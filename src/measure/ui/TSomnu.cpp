@@ -309,7 +309,7 @@ bool TSomnu::checkCell(int row, int column, bool report, bool force) {
       m_lastReported = told;
       m_reporting = true;
       m_ctx.sound(3);
-      m_ctx.ShowMessageBox(5, QStringLiteral("%1 的输入值「%2」不是数值，请输入 0.1 - 200.0 的数值。")
+      m_ctx.ShowMessageBox(5, QStringLiteral("%1 的输入值「%2」不是数值。\n请输入 0.1 - 200.0 的数值。")
                                   .arg(ValueCellName(m_ctx.model, row, column), item->text().trimmed()));
       m_reporting = false;
     }

@@ -30,7 +30,7 @@ bool WriteAll(int fd, const char *data, ssize_t size) {
 
 } // namespace
 
-int CopyFileReportingError(const QString &from, const QString &to) {
+int CopyFileReportingError(const QString &from, const QString &to, bool flush) {
   const int in = ::open(Native(from).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
     return errno;
@@ -59,7 +59,7 @@ int CopyFileReportingError(const QString &from, const QString &to) {
     }
   }
   // A full disk or a removed medium may show only when the data is flushed.
-  if (!error && ::fsync(out) != 0 && errno != EINVAL)
+  if (!error && flush && ::fsync(out) != 0 && errno != EINVAL)
     error = errno;
   if (::close(out) != 0 && !error)
     error = errno;

@@ -262,7 +262,11 @@ bool RowCopy::insert(QString *error) {
   for (size_t i = 0; i < m_values.size() && rc == SQLITE_OK; ++i)
     rc = bindField(i);
   if (number && rc == SQLITE_OK) {
-    m_key = number->isNull() ? QVariant() : QVariant(SubjectNumberKey(number->toString()));
+    // Consecutive rows often carry the same number.
+    if (number->isNull())
+      m_key = QVariant();
+    else if (const QString n = number->toString(); m_key.isNull() || n != m_keyNumber)
+      m_key = SubjectNumberKey(m_keyNumber = n);
     rc = BindValue(m_insert, int(m_values.size()) + 1, m_key);
   }
   if (rc == SQLITE_OK)

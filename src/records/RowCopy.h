@@ -62,6 +62,7 @@ private:
   std::vector<char> m_sameType;        // the source types the field as the target does
   int m_keyOf = -1; // the CustNo value whose key is written beside it, or -1
   QVariant m_key;   // that key, bound until the row is inserted
+  QString m_keyNumber; // the number it is the key of
 };
 
 // Many rows into a table at once: its non-unique indexes are dropped before

@@ -81,13 +81,14 @@ QString ListText(const QStringList &items) {
   return s;
 }
 
-qint64 CountRows(QSqlDatabase db, const char *table, QString *error) {
+// Empties a table; the rows removed, or -1.
+qint64 DeleteAll(QSqlDatabase db, const char *table, QString *error) {
   QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))) || !q.next()) {
+  if (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)))) {
     *error = DescribeDbError(db, q.lastError());
     return -1;
   }
-  return q.value(0).toLongLong();
+  return q.numRowsAffected();
 }
 
 bool Exec(QSqlDatabase db, const QString &sql, QString *error) {
@@ -123,8 +124,11 @@ struct TransferEngine::Run {
 };
 
 TransferEngine::TransferEngine(QSqlDatabase working, const QString &dataFolder, TransferObserver *observer)
-    : m_working(working), m_folder(WithTrailingSlash(dataFolder)), m_observer(observer),
-      m_copy(&CopyFileReportingError) {}
+    : m_working(working), m_folder(WithTrailingSlash(dataFolder)), m_observer(observer) {}
+
+int TransferEngine::copyFile(const QString &from, const QString &to, bool flush) const {
+  return m_copy ? m_copy(from, to) : CopyFileReportingError(from, to, flush);
+}
 
 QString TransferEngine::TemporaryFileName() {
   return QStringLiteral("SoTran-transfer.tmp");
@@ -219,7 +223,7 @@ TransferResult TransferEngine::Export(const QString &targetFolder, const Transfe
   // The transfer file starts as a copy of the empty template.
   const QString templ = FindFileNoCase(m_folder, QLatin1String(DbFile::Template));
   if (QFileInfo::exists(templ)) {
-    if (int e = m_copy(templ, temp))
+    if (int e = copyFile(templ, temp, false))
       return failed(run, e, QString(), true);
   } else if (!CreateDatabaseFile(temp, DatabaseKind::Working, &error)) {
     return failed(run, 0, error, true);
@@ -280,7 +284,7 @@ TransferResult TransferEngine::Export(const QString &targetFolder, const Transfe
   // in one step.
   const QString target = WithTrailingSlash(targetFolder);
   const QString part = target + QLatin1String(DbFile::Transfer) + QStringLiteral(".part");
-  if (int e = m_copy(temp, part))
+  if (int e = copyFile(temp, part, true))
     return failed(run, e, QString(), true);
   if (int e = RenameFileReportingError(part, FindFileNoCase(target, QLatin1String(DbFile::Transfer)))) {
     RemoveFileReportingError(part);
@@ -303,7 +307,7 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
   QString error;
   if (int e = RemoveFileReportingError(temp))
     return failed(run, e, QString(), false);
-  if (int e = m_copy(source, temp))
+  if (int e = copyFile(source, temp, false))
     return failed(run, e, QString(), false);
 
   {
@@ -339,10 +343,8 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
         TransferResult &r = run.result;
         QSet<QString> before, imported, skipped;
         if (options.replace) {
-          if ((r.SoPro.removed = CountRows(m_working, "SoPro", &error)) < 0 ||
-              (r.SoPrDt.removed = CountRows(m_working, "SoPrDt", &error)) < 0 ||
-              !Exec(m_working, QStringLiteral("DELETE FROM SoPro"), &error) ||
-              !Exec(m_working, QStringLiteral("DELETE FROM SoPrDt"), &error))
+          if ((r.SoPro.removed = DeleteAll(m_working, "SoPro", &error)) < 0 ||
+              (r.SoPrDt.removed = DeleteAll(m_working, "SoPrDt", &error)) < 0)
             return failed(run, 0, error, false);
         } else {
           QSqlQuery q(m_working);
@@ -413,10 +415,8 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
       } else {
         TransferResult &r = run.result;
         if (options.replace) {
-          if ((r.SoCust.removed = CountRows(m_working, "SoCust", &error)) < 0 ||
-              (r.SoData.removed = CountRows(m_working, "SoData", &error)) < 0 ||
-              !Exec(m_working, QStringLiteral("DELETE FROM SoCust"), &error) ||
-              !Exec(m_working, QStringLiteral("DELETE FROM SoData"), &error))
+          if ((r.SoCust.removed = DeleteAll(m_working, "SoCust", &error)) < 0 ||
+              (r.SoData.removed = DeleteAll(m_working, "SoData", &error)) < 0)
             return failed(run, 0, error, false);
         }
         // Number key -> the number as the working database holds it.
@@ -481,13 +481,20 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
             !Prepare(measurements, m_working, MeasurementTable(), *data, shown, &error))
           return failed(run, 0, error, false);
         const int mno = measurements.field(QStringLiteral("CustNo"));
+        // The measurements of one subject mostly follow each other.
+        QString given, stored;
+        bool first = true;
         while (data->next()) {
           measurements.read(*data);
           // Attached to the subject that carries the number in the working database.
           QVariant &number = measurements.value(mno);
-          const QString stored = numbers.value(SubjectNumberKey(number.toString()), number.toString());
+          if (first || number.toString() != given) {
+            first = false;
+            given = number.toString();
+            stored = numbers.value(SubjectNumberKey(given), given);
+            touched.insert(stored);
+          }
           number = stored;
-          touched.insert(stored);
           if (!measurements.insert(&error))
             return failed(run, 0, error, false);
           ++r.SoData.copied;

@@ -72,14 +72,16 @@ public:
   static QString ExportQuestion();
   static QString ImportQuestion(bool replace);
 
-  // File copies go through this (for tests that make a medium refuse);
-  // returns 0 or the errno.
+  // File copies go through this when set (for tests that make a medium
+  // refuse); returns 0 or the errno.
   using CopyFunction = std::function<int(const QString &from, const QString &to)>;
   void setCopyFunction(CopyFunction copy) { m_copy = std::move(copy); }
 
 private:
   struct Run;
   TransferResult failed(Run &run, int systemError, const QString &detail, bool exporting);
+  // Scratch copies in the data folder are not flushed: they are only read and then removed.
+  int copyFile(const QString &from, const QString &to, bool flush) const;
 
   QSqlDatabase m_working;
   QString m_folder;

@@ -131,7 +131,7 @@ SqliteTableSource::~SqliteTableSource() {
   CloseDatabaseConnection(m_connection);
 }
 
-std::unique_ptr<SqliteTableSource> SqliteTableSource::open(const QString &path, QString *error) {
+std::unique_ptr<SqliteTableSource> SqliteTableSource::open(const QString &path, QString *error, bool mapped) {
   std::unique_ptr<SqliteTableSource> s(new SqliteTableSource);
   s->m_path = path;
   s->m_connection = QStringLiteral("sova-source-%1").arg(quintptr(s.get()), 0, 16);
@@ -139,6 +139,8 @@ std::unique_ptr<SqliteTableSource> SqliteTableSource::open(const QString &path, 
   if (!db.isValid())
     return nullptr;
   QSqlQuery q(db);
+  if (mapped)
+    q.exec(QStringLiteral("PRAGMA mmap_size = 2147418112"));
   if (!q.exec(
           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                          "ORDER BY rowid"))) {

@@ -8,7 +8,8 @@
 class SqliteTableSource : public TableSource {
 public:
   ~SqliteTableSource() override;
-  static std::unique_ptr<SqliteTableSource> open(const QString &path, QString *error);
+  // mapped: see OpenTableSource.
+  static std::unique_ptr<SqliteTableSource> open(const QString &path, QString *error, bool mapped = false);
 
   QString path() const override { return m_path; }
   QStringList tableNames() const override { return m_tables; }

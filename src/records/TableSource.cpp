@@ -27,9 +27,9 @@ bool TableSource::hasTable(const QString &table) const {
   return tableNames().contains(table, Qt::CaseInsensitive);
 }
 
-std::unique_ptr<TableSource> OpenTableSource(const QString &path, QString *error) {
+std::unique_ptr<TableSource> OpenTableSource(const QString &path, QString *error, bool privateCopy) {
   switch (DetectFileFormat(path)) {
-  case FileFormat::Sqlite: return SqliteTableSource::open(path, error);
+  case FileFormat::Sqlite: return SqliteTableSource::open(path, error, privateCopy);
   case FileFormat::Jet: return JetChildSource::open(path, error);
   case FileFormat::Missing:
     if (error)

@@ -57,4 +57,8 @@ public:
 
 // Opens path read-only in the format its first bytes show; nullptr and a
 // message naming the file when it is missing, of another kind or damaged.
-std::unique_ptr<TableSource> OpenTableSource(const QString &path, QString *error);
+// privateCopy: path is a scratch copy of ours on the local disk that nothing
+// else touches while it is read; SQLite then reads it through a memory map,
+// which saves a system call and a copy per page (a map is not for files on
+// a medium that may go away: reading it would end the program).
+std::unique_ptr<TableSource> OpenTableSource(const QString &path, QString *error, bool privateCopy = false);

@@ -311,7 +311,7 @@ TransferResult TransferEngine::Import(const QString &sourceFolder, const Transfe
     return failed(run, e, QString(), false);
 
   {
-    std::unique_ptr<TableSource> file = OpenTableSource(temp, &error);
+    std::unique_ptr<TableSource> file = OpenTableSource(temp, &error, true);
     if (!file)
       return failed(run, 0, error.replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(source)),
                     false);

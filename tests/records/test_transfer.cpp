@@ -24,6 +24,16 @@
 
 namespace {
 
+// The tables and indexes of a file as their definitions, in name order.
+QStringList Schema(const QSqlDatabase &db) {
+  QSqlQuery q(db);
+  q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"));
+  QStringList l;
+  while (q.next())
+    l << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
+  return l;
+}
+
 // A data folder with a working database (and the template) on its own connection.
 struct DataFolder {
   QTemporaryDir dir;
@@ -129,6 +139,7 @@ struct DataFolder {
     return rows;
   }
   QStringList dumpAll() const { return dump("SoCust") + dump("SoData") + dump("SoPro") + dump("SoPrDt"); }
+  QStringList schema() const { return Schema(db); }
   int count(const QString &sql) const {
     QSqlQuery q(db);
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -192,6 +203,7 @@ private slots:
     b.measurement(QStringLiteral("OLD"), 40001);
     b.programme(QStringLiteral("P9"), QStringLiteral("旧疗程"), 1);
     const int oldMaxKey = b.count(QStringLiteral("SELECT MAX(MKEY) FROM SoData"));
+    const QStringList schema = b.schema();
     QTemporaryDir medium;
 
     Observer seen;
@@ -207,6 +219,19 @@ private slots:
     QCOMPARE(seen.lastDone, seen.total);
     QCOMPARE(DetectFileFormat(medium.filePath(QStringLiteral("SoTran.mdb"))), FileFormat::Sqlite);
     QCOMPARE(QDir(medium.path()).entryList(QDir::Files), QStringList{QStringLiteral("SoTran.mdb")});
+    {
+      // The transfer file has every index of the template (they are built after the rows).
+      QString err;
+      const QSqlDatabase file = OpenDatabaseFile(medium.filePath(QStringLiteral("SoTran.mdb")), OpenMode::ReadOnly,
+                                                 QStringLiteral("transfer-test-file"), &err);
+      const QSqlDatabase templ = OpenDatabaseFile(a.path(DbFile::Template), OpenMode::ReadOnly,
+                                                  QStringLiteral("transfer-test-template"), &err);
+      const QStringList indexes = Schema(templ).filter(QRegularExpression(QStringLiteral("^index ")));
+      QVERIFY(indexes.size() > 10);
+      QCOMPARE(Schema(file).filter(QRegularExpression(QStringLiteral("^index "))), indexes);
+    }
+    CloseDatabaseConnection(QStringLiteral("transfer-test-file"));
+    CloseDatabaseConnection(QStringLiteral("transfer-test-template"));
 
     TransferEngine in(b.db, b.folder());
     const TransferResult i = in.Import(medium.path(), Options(true, true, true));
@@ -220,6 +245,8 @@ private slots:
       QCOMPARE(b.dump(QLatin1String(table)), a.dump(QLatin1String(table)));
     // Every copied measurement has a key of the target's own.
     QVERIFY(b.count(QStringLiteral("SELECT MIN(MKEY) FROM SoData")) > oldMaxKey);
+    // The indexes dropped while the rows went in are all back.
+    QCOMPARE(b.schema(), schema);
     // Neither data folder keeps a temporary file.
     QCOMPARE(a.files(), b.files());
     QVERIFY(!a.files().contains(TransferEngine::TemporaryFileName()));
@@ -363,7 +390,7 @@ private slots:
     QSqlQuery(a.db).exec(QStringLiteral("UPDATE SoCust SET CustNo = '' WHERE CustNo = 'B''7'"));
     Fill(b);
     b.subject(QStringLiteral("Z9"), QStringLiteral("另一位"));
-    const QStringList before = b.dumpAll();
+    const QStringList before = b.dumpAll(), schema = b.schema();
     QTemporaryDir medium;
     QVERIFY(TransferEngine(a.db, a.folder()).Export(medium.path(), Options(true, true)).ok);
 
@@ -373,6 +400,7 @@ private slots:
     QVERIFY2(r.message.startsWith(QStringLiteral("数据汇入错误 !! ")), qPrintable(r.message));
     QVERIFY2(r.message.contains(QStringLiteral("没有任何改动")), qPrintable(r.message));
     QCOMPARE(b.dumpAll(), before);
+    QCOMPARE(b.schema(), schema);
     QVERIFY(!b.files().contains(TransferEngine::TemporaryFileName()));
   }
 

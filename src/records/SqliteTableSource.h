@@ -1,6 +1,7 @@
 #pragma once
 // TableSource over one of our own database files, on a private read-only
-// connection that lives as long as the source.
+// connection that lives as long as the source. Its readers hold statements on
+// that connection: they go before the source does.
 #include "records/TableSource.h"
 
 #include <QSqlDatabase>

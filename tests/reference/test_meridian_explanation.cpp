@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -143,6 +145,29 @@ private slots:
       QCOMPARE(box(w, name), QString());
     QVERIFY(w.pictureLabel()->pixmap().isNull());
     QVERIFY(f.prompter.questions().isEmpty());
+  }
+
+  void browsingFeelsRight() {
+    Folder f;
+    TSoadv w(f.ctx);
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // A new meridian's illustration shows from its top, wherever the last one was scrolled.
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("PictureScroll"));
+    QPixmap tall(400, 2000);
+    tall.fill(Qt::white);
+    w.pictureLabel()->setPixmap(tall);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    w.listBox()->setCurrentRow(2);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    // Enter in the list chooses; it does not close the window.
+    w.listBox()->setFocus();
+    QTest::keyClick(w.listBox(), Qt::Key_Down);
+    QTest::keyClick(w.listBox(), Qt::Key_Return);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.attributeText(1), QString()); // meridian 4 has no record
   }
 
   void aDatabaseErrorIsToldOnce() {

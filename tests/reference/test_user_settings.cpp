@@ -166,7 +166,7 @@ private slots:
     QCOMPARE(w.parameterEdit(2)->text(), QString());
     QCOMPARE(asked.size(), 2);
     QVERIFY(asked[0].startsWith(QStringLiteral("设定执行程序或功能|All Files (*)")));
-    QCOMPARE(asked[1], QStringLiteral("設定參數或外部檔案|All Files (*)"));
+    QCOMPARE(asked[1], QStringLiteral("设定参数或外部档案|All Files (*)"));
   }
 
   void theMainWindowFollowsASave() {

@@ -238,7 +238,8 @@ void TSoCust::ProgramBrowseClick(int k) {
 }
 
 void TSoCust::ParameterBrowseClick(int k) {
-  const QString file = m_chooseFile(this, m_parameterBrowse[k]->toolTip(),
+  // The dialog speaks the window's simplified script, whatever the button's hint.
+  const QString file = m_chooseFile(this, QStringLiteral("设定参数或外部档案"),
                                     startDirOf(m_parameter[k]->text(), QDir::homePath()),
                                     QString::fromLatin1(kParameterFilter));
   if (!file.isEmpty())

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,6 +81,8 @@ void TSoadv::buildUi() {
   m_exit->setToolTip(QStringLiteral("离开本系统"));
   m_exit->setIconSize(QSize(28, 28));
   m_exit->setMinimumHeight(44);
+  // Enter in the list must not close the window.
+  m_exit->setAutoDefault(false);
   left->addWidget(m_exit);
   body->addLayout(left);
 
@@ -117,7 +120,7 @@ void TSoadv::buildUi() {
   // Page 1: the illustration, scrollable, with the legend strip below it.
   auto *picturePage = textPage(m_pages, QStringLiteral("经络图例"));
   auto *pictureLayout = new QVBoxLayout(picturePage);
-  auto *scroll = new QScrollArea(picturePage);
+  auto *scroll = m_pictureScroll = new QScrollArea(picturePage);
   scroll->setObjectName(QStringLiteral("PictureScroll"));
   scroll->setAlignment(Qt::AlignCenter);
   scroll->setBackgroundRole(QPalette::Base);
@@ -203,6 +206,9 @@ void TSoadv::showMeridian(int meridian) {
     box->moveCursor(QTextCursor::Start);
   }
   m_picture->setPixmap(e.picture.isNull() ? QPixmap() : QPixmap::fromImage(e.picture));
+  // A new illustration is read from its title down.
+  m_pictureScroll->verticalScrollBar()->setValue(0);
+  m_pictureScroll->horizontalScrollBar()->setValue(0);
   m_legend->setPixmap(QPixmap::fromImage(
       DrawMeridianClockStrip(m_ctx.model, meridian, qMax(560, e.picture.isNull() ? 0 : e.picture.width()))));
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 class TSoadv : public QDialog {
@@ -41,6 +42,7 @@ private:
   QTabWidget *m_pages = nullptr;
   std::array<QLabel *, 9> m_attributes{};
   QLabel *m_picture = nullptr, *m_legend = nullptr, *m_status = nullptr;
+  QScrollArea *m_pictureScroll = nullptr;
   QPlainTextEdit *m_dataUpper = nullptr, *m_dataMiddle = nullptr, *m_dataLower = nullptr;
   QPlainTextEdit *m_ryoUpper = nullptr, *m_ryoLower = nullptr, *m_careUpper = nullptr, *m_careLower = nullptr;
   QPushButton *m_exit = nullptr;

@@ -107,6 +107,8 @@ private slots:
     QCOMPARE(w.attributeText(1), QStringLiteral("1 经 DtEA1"));
     QCOMPARE(w.attributeText(6), QStringLiteral("1 经 DtPot1"));
     QCOMPARE(w.attributeText(8), QStringLiteral("1 经 DtPot3"));
+    // Stored texts show as they come, never read as markup.
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Attribute8"))->textFormat(), Qt::PlainText);
     QCOMPARE(box(w, "DataUpper"), QStringLiteral("1 经 DtMA1"));
     QCOMPARE(box(w, "DataMiddle"), QStringLiteral("1 经 DtMH1"));
     QCOMPARE(box(w, "DataLower"), QStringLiteral("1 经 DtML1"));

@@ -10,6 +10,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -188,7 +189,7 @@ private slots:
       QVERIFY(w && w->isVisible());
       sawWindow = true;
       QVERIFY(!main.toolButton(TSoForm::Measure)->isEnabled()); // modal: commands off
-      retype(w->userEdit(1), QStringLiteral("仁心诊所"));
+      retype(w->userEdit(1), QStringLiteral("<b>仁心诊所</b>"));
       retype(w->hintEdit(1), QStringLiteral(" 诊所网站 "));
       w->visibleBox(4)->setChecked(true);
       QTest::mouseClick(w->saveButton(), Qt::LeftButton);
@@ -196,7 +197,9 @@ private slots:
     });
     main.supportMenu()->actions().at(0)->trigger(); // "用户资料设定"
     QVERIFY(sawWindow);
-    QCOMPARE(statusAtSave, QStringLiteral("仁心诊所")); // at once
+    QCOMPARE(statusAtSave, QStringLiteral("<b>仁心诊所</b>")); // at once
+    // Shown as typed, not read as markup.
+    QCOMPARE(main.findChild<QLabel *>(QStringLiteral("StatusText"))->textFormat(), Qt::PlainText);
     QVERIFY(main.isToolButtonShown(TSoForm::Fn1));
     QVERIFY(!main.isToolButtonShown(TSoForm::Fn2)); // the "x" was saved as "0"
     QVERIFY(main.isToolButtonShown(TSoForm::Fn4));

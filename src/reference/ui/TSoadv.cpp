@@ -105,6 +105,7 @@ void TSoadv::buildUi() {
     value->setObjectName(QStringLiteral("Attribute%1").arg(i));
     value->setAccessibleName(labels[i]);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setTextFormat(Qt::PlainText);
     value->setStyleSheet(QStringLiteral("color: rgb(128,0,0); font-size: 15px;"));
     value->setMinimumWidth(300);
     grid->addWidget(value, row, col + 1);

@@ -211,6 +211,7 @@ void TSoForm::buildUi() {
 
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("StatusText"));
+  m_status->setTextFormat(Qt::PlainText); // the user's text as typed, never markup
   statusBar()->addWidget(m_status, 1);
 
   if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -9,6 +9,8 @@
 #include "shell/AppContext.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -152,6 +154,9 @@ private slots:
   void browsingFeelsRight() {
     Folder f;
     TSoadv w(f.ctx);
+    // Fits the screen, frame and panel included.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY(w.width() <= room.width() - 40 && w.height() <= room.height() - 60);
     w.resize(900, 500);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -7,6 +7,7 @@
 #include "reference/MeridianIllustration.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -54,7 +56,11 @@ TSoadv::TSoadv(Context &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx) {
 TSoadv::~TSoadv() = default;
 
 void TSoadv::buildUi() {
-  resize(1180, 800);
+  // Laptops of 1366 x 768 must still see the exit button and the status line.
+  QSize size(1180, 800);
+  if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+  resize(size);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(6, 6, 6, 2);
   outer->setSpacing(4);

@@ -59,6 +59,7 @@ private slots:
     QTest::newRow("111000") << "111000" << "111000";
     QTest::newRow("000000") << "000000" << "000000";
     QTest::newRow("short string shows the rest") << "01" << "011111";
+    QTest::newRow("000111") << "000111" << "000111";
   }
   void visibilityString() {
     QFETCH(QString, visibility);
@@ -73,6 +74,14 @@ private slots:
       actual += w.isToolButtonShown(TSoForm::Fn1 + k - 1) ? u'1' : u'0';
     QCOMPARE(actual, shown);
     QCOMPARE(w.toolButton(TSoForm::Fn2)->toolTip(), QStringLiteral("启动影音播放功能"));
+    // Hidden groups leave no two separators side by side.
+    bool lastWasSeparator = false;
+    for (QAction *a : w.toolButton(TSoForm::Fn1)->parentWidget()->actions()) {
+      if (!a->isVisible())
+        continue;
+      QVERIFY(!(lastWasSeparator && a->isSeparator()));
+      lastWasSeparator = a->isSeparator();
+    }
   }
 
   void offlineCommandsShowTheMessage() {

@@ -117,8 +117,13 @@ void TSoForm::buildUi() {
     b->setMinimumWidth(76);
     m_buttonActions[k] = bar->addWidget(b);
     m_buttons[k] = b;
-    if (k == 3 || k == 5 || k == 8 || k == 11)
-      bar->addSeparator();
+    if (k == 3 || k == 5 || k == 8 || k == 11) {
+      QAction *separator = bar->addSeparator();
+      if (k == Fn3)
+        m_separatorAfterFn3 = separator;
+      else if (k == Fn6)
+        m_separatorAfterFn6 = separator;
+    }
     connect(b, &QToolButton::clicked, this, [this, k] {
       if (k >= Fn1 && k <= Fn6)
         RunCustomFunction(k - Fn1 + 1);
@@ -292,6 +297,13 @@ void TSoForm::ApplyCustomFunctionButtons() {
     m_buttonActions[Fn1 + k - 1]->setVisible(!hidden);
     b->setToolTip(m_ctx.settings.FunctionHint[k]);
   }
+  // A group of hidden buttons leaves no double separator behind.
+  const auto anyShown = [this](int first) {
+    return m_buttonActions[first]->isVisible() || m_buttonActions[first + 1]->isVisible() ||
+           m_buttonActions[first + 2]->isVisible();
+  };
+  m_separatorAfterFn3->setVisible(anyShown(Fn1));
+  m_separatorAfterFn6->setVisible(anyShown(Fn4));
 }
 
 void TSoForm::showEvent(QShowEvent *event) {

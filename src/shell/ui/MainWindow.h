@@ -65,6 +65,7 @@ private:
   AppContext &m_ctx;
   std::array<QToolButton *, 13> m_buttons{};
   std::array<QAction *, 13> m_buttonActions{};
+  QAction *m_separatorAfterFn3 = nullptr, *m_separatorAfterFn6 = nullptr;
   std::array<WindowFactory, 13> m_factories;
   WindowFactory m_userSettingsFactory, m_aboutFactory;
   StartupCheck m_startupCheck;

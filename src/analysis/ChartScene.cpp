@@ -26,69 +26,62 @@ QPen qtPen(const ChartPen &p) {
 
 } // namespace
 
-ChartItem &ChartScene::line(int x1, int y1, int x2, int y2, const ChartPen &pen) {
+ChartItem &ChartScene::add(ChartItem::Kind kind, const ChartPen &pen, const QColor &fill) {
   ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Line;
-  i.line = QLine(x1, y1, x2, y2);
+  i.kind = kind;
   i.pen = pen;
+  i.fill = fill;
+  return i;
+}
+
+ChartItem &ChartScene::line(int x1, int y1, int x2, int y2, const ChartPen &pen) {
+  ChartItem &i = add(ChartItem::Line, pen);
+  i.line = QLine(x1, y1, x2, y2);
   return i;
 }
 
 ChartItem &ChartScene::rect(int x1, int y1, int x2, int y2, const ChartPen &pen, const QColor &fill) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Rect;
+  ChartItem &i = add(ChartItem::Rect, pen, fill);
   i.box = corners(x1, y1, x2, y2);
-  i.pen = pen;
-  i.fill = fill;
   return i;
 }
 
 ChartItem &ChartScene::ellipse(const QRect &box, const ChartPen &pen, const QColor &fill) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Ellipse;
+  ChartItem &i = add(ChartItem::Ellipse, pen, fill);
   i.box = box;
-  i.pen = pen;
-  i.fill = fill;
   return i;
 }
 
 ChartItem &ChartScene::pie(const QRect &box, double angleFrom, double angleTo, const ChartPen &pen,
                            const QColor &fill) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Pie;
+  ChartItem &i = add(ChartItem::Pie, pen, fill);
   i.box = box;
   i.angleFrom = angleFrom;
   i.angleTo = angleTo;
-  i.pen = pen;
-  i.fill = fill;
   return i;
 }
 
 ChartItem &ChartScene::polygon(const QPolygon &points, const ChartPen &pen, const QColor &fill) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Polygon;
+  ChartItem &i = add(ChartItem::Polygon, pen, fill);
   i.polygon = points;
-  i.pen = pen;
-  i.fill = fill;
   return i;
 }
 
 ChartItem &ChartScene::text(double x, int y, const QString &text, const QColor &colour, double widthFactor,
                             const ChartFont &font) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Text;
+  ChartPen pen;
+  pen.colour = colour;
+  ChartItem &i = add(ChartItem::Text, pen);
   i.text = text;
   i.textX = x;
   i.textY = y;
   i.widthFactor = widthFactor;
-  i.pen.colour = colour;
   i.font = font;
   return i;
 }
 
 ChartItem &ChartScene::picture(const QPoint &topLeft, const QImage &image) {
-  ChartItem &i = items.emplace_back();
-  i.kind = ChartItem::Picture;
+  ChartItem &i = add(ChartItem::Picture);
   i.box = QRect(topLeft, image.size());
   i.picture = image;
   return i;

@@ -80,6 +80,9 @@ public:
   ChartItem &text(double x, int y, const QString &text, const QColor &colour, double widthFactor = 0,
                   const ChartFont &font = ChartFont());
   ChartItem &picture(const QPoint &topLeft, const QImage &image);
+
+private:
+  ChartItem &add(ChartItem::Kind kind, const ChartPen &pen = ChartPen(), const QColor &fill = QColor());
 };
 
 // The frame of a round chart: an ellipse in the box (x1, y1)-(x2, y2) with

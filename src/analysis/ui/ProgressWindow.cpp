@@ -136,10 +136,8 @@ void ProgressWindow::buildUi() {
   layout->setContentsMargins(0, 0, 0, 4);
   layout->setSpacing(2);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   barLayout->setSpacing(2);
   for (int k = PrintButton; k <= ExitButton; ++k) {
     const ButtonDef &d = kButtons[k - 1];

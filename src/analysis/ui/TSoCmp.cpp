@@ -132,10 +132,8 @@ void TSoCmp::buildUi() {
   layout->setSpacing(2);
 
   // Tool bar.
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   barLayout->setSpacing(2);
   auto button = [&](int k, const QString &text, const QString &hint, const QIcon &icon) {
     auto *b = NewToolButton(bar, QStringLiteral("ToolButton%1").arg(k), text, hint, icon, QSize(40, 40));

@@ -1,6 +1,7 @@
 #include "base/ui/Icons.h"
 
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QPainterPath>
 #include <QtMath>
@@ -648,6 +649,14 @@ QIcon SexIcon(bool male) {
     p.drawLine(QPointF(11, 25), QPointF(21, 25));
   }
   return QIcon(pm);
+}
+
+QHBoxLayout *NewToolBarRow(QWidget *window) {
+  auto *bar = new QWidget(window);
+  bar->setObjectName(QStringLiteral("ToolBar1"));
+  auto *row = new QHBoxLayout(bar);
+  row->setContentsMargins(4, 2, 4, 2);
+  return row;
 }
 
 QToolButton *NewToolButton(QWidget *bar, const QString &objectName, const QString &text, const QString &hint,

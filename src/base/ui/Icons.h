@@ -39,8 +39,12 @@ enum class ToolGlyph {
 QPixmap ToolPixmap(ToolGlyph glyph, int size = 64, int number = 0);
 QIcon ToolIcon(ToolGlyph glyph, int number = 0);
 
+class QHBoxLayout;
 class QToolButton;
 class QWidget;
+// A window's tool-bar strip ("ToolBar1", the layout's parentWidget()) and the
+// row its buttons go in.
+QHBoxLayout *NewToolBarRow(QWidget *window);
 // A window's tool-bar button: caption under the icon, flat until hovered, the
 // caption as its accessible name. Placement is the caller's.
 QToolButton *NewToolButton(QWidget *bar, const QString &objectName, const QString &text, const QString &hint,

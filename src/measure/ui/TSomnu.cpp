@@ -94,10 +94,8 @@ void TSomnu::buildUi() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   auto button = [&](const char *name, const QString &text, const QString &hint, ToolGlyph glyph) {
     auto *b = NewToolButton(bar, QLatin1String(name), text, hint, ToolIcon(glyph));
     b->setMinimumWidth(80);

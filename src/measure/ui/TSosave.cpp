@@ -83,10 +83,8 @@ void TSosave::buildUi() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   auto button = [&](const QString &name, const QString &text, const QString &hint, int icon) {
     auto *b = NewToolButton(bar, name, text, hint, toolIcon(icon));
     b->setMinimumWidth(90);

@@ -98,10 +98,8 @@ void TSoFile::buildUi() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   auto button = [&](const QString &name, const QString &caption, const QString &hint, ToolGlyph glyph) {
     auto *b = NewToolButton(bar, name, caption, hint, ToolIcon(glyph));
     b->setMinimumWidth(80);

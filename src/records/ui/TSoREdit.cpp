@@ -70,11 +70,9 @@ void TSoREdit::buildUi() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   bar->setAutoFillBackground(true);
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
   m_save = NewToolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("储  存"),
                          QStringLiteral("储存受测者资料"), drawnIcon(true));
   m_exit = NewToolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("    离  开    "),

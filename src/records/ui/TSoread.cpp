@@ -76,10 +76,8 @@ void TSoread::buildUi() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   barLayout->setSpacing(2);
   for (int k = LoadButton; k <= ExitButton; ++k) {
     const ButtonDef &d = kButtons[k - 1];

@@ -60,10 +60,8 @@ void TSoCust::buildUi() {
   outer->setContentsMargins(0, 0, 0, 6);
   outer->setSpacing(4);
 
-  auto *bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(4, 2, 4, 2);
+  auto *barLayout = NewToolBarRow(this);
+  QWidget *bar = barLayout->parentWidget();
   auto toolButton = [&](const QString &name, const QString &text, const QString &hint, ToolGlyph glyph) {
     auto *b = NewToolButton(bar, name, text, hint, ToolIcon(glyph));
     b->setMinimumWidth(90);
